@@ -40,8 +40,10 @@
 #include "reports/ledger/ledger_view_lines.h"
 #include "reports/ledger/ledger_view_state.h"
 #include "services/company/company_data_store.h"
+#include "services/db/company_books.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/voucher_db_helper.h"
@@ -56,6 +58,16 @@ const QString kCompany = QStringLiteral("OVCOMP001");
 const QString kFrom = QStringLiteral("2023-04-01");
 const QString kTo = QStringLiteral("2024-03-31");
 const QString kAsOf = QStringLiteral("2024-04-01");
+
+// The program's books and preferences, as the route table hands them to a report.
+const ReportSources& programSources() {
+    static DatabaseBooks books;
+    static const ReportSources sources{
+        &books,
+        []() -> PreferenceStore& { return PreferenceStore::instance(); },
+    };
+    return sources;
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -185,14 +197,14 @@ void BM_LedgerViewLoad(benchmark::State& state) {
         // are opened; and the first unit of work on the company prepares its file once. Neither
         // is the statement's.
         LedgerMonthTotals::refresh(*fixture().db, kCompany);
-        LedgerViewState warm(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
-                             false);
+        LedgerViewState warm(programSources(), kCompany, fixture().busiest,
+                             QStringLiteral("Busiest"), kFrom, kTo, false);
         QCoro::waitFor(warm.load());
     }
     size_t lines = 0;
     for (auto _ : state) {
-        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
-                             false);
+        LedgerViewState view(programSources(), kCompany, fixture().busiest,
+                             QStringLiteral("Busiest"), kFrom, kTo, false);
         QCoro::waitFor(view.load());
         lines = view.lines().size();
         benchmark::DoNotOptimize(view.closingBalance());
@@ -201,8 +213,8 @@ void BM_LedgerViewLoad(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
     SqliteDatabase& db = *DatabaseHelper::instance().database();
     bench::goalAndReplayedFloor(state, db, 150, [] {
-        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
-                             false);
+        LedgerViewState view(programSources(), kCompany, fixture().busiest,
+                             QStringLiteral("Busiest"), kFrom, kTo, false);
         QCoro::waitFor(view.load());
     });
     bench::peakMemory(state);
@@ -219,8 +231,8 @@ void BM_LedgerViewFirstScreenful(benchmark::State& state) {
     LedgerMonthTotals::refresh(*fixture().db, kCompany);
     // One load of the statement: `shown` runs once, when its first lines are there.
     const auto loadOnce = [](const std::function<void(LedgerViewState&)>& shown) {
-        LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo,
-                             false);
+        LedgerViewState view(programSources(), kCompany, fixture().busiest,
+                             QStringLiteral("Busiest"), kFrom, kTo, false);
         LedgerViewLines model(view, nullptr);
         bool seen = false;
         QObject::connect(&view, &LedgerViewState::changed, &view, [&] {
@@ -257,7 +269,8 @@ void BM_LedgerViewFirstScreenful(benchmark::State& state) {
 // One line hidden and shown again on that statement: the running balances of every line
 // recomputed, twice.
 void BM_LedgerViewHideToggle(benchmark::State& state) {
-    LedgerViewState view(kCompany, fixture().busiest, QStringLiteral("Busiest"), kFrom, kTo, false);
+    LedgerViewState view(programSources(), kCompany, fixture().busiest, QStringLiteral("Busiest"),
+                         kFrom, kTo, false);
     QCoro::waitFor(view.load());
     for (auto _ : state) {
         view.toggleHide(view.lines().size() / 2);

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "entry/program_report_sources.h"
 #include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -44,6 +45,14 @@ template <typename Screen>
 AppRoute companyRoute(const char* name) {
     return {QString::fromLatin1(name), [](const QVariant& argument) -> QWidget* {
                 return new Screen(route_args::companyId(argument));
+            }};
+}
+
+// A report; it is handed the program's books and preferences.
+template <typename Screen>
+AppRoute reportRoute(const char* name) {
+    return {QString::fromLatin1(name), [](const QVariant& argument) -> QWidget* {
+                return new Screen(programReportSources(), route_args::companyId(argument));
             }};
 }
 
@@ -130,17 +139,14 @@ const std::vector<AppRoute>& appRoutes() {
         voucherRoute<ContraVoucherScreen>("/contra", "CONTRA", "vtype_contra", 0xFF00796B),
         voucherRoute<JournalVoucherScreen>("/journal", "JOURNAL", "vtype_journal", 0xFF455A64),
         companyRoute<ReportsScreen>("/reports"),
-        companyRoute<LedgerReportScreen>("/ledger_report"),
-        {QStringLiteral("/outstanding_report"),
-         [](const QVariant& argument) -> QWidget* {
-             return new OutstandingScreen(route_args::companyId(argument));
-         }},
-        companyRoute<BankReconciliationScreen>("/bank_reconciliation"),
-        companyRoute<TrialBalanceScreen>("/trial_balance"),
-        companyRoute<ProfitLossScreen>("/profit_loss"),
-        companyRoute<BalanceSheetScreen>("/balance_sheet"),
-        companyRoute<GstReturnsScreen>("/gst_returns"),
-        companyRoute<TdsReportScreen>("/tds_report"),
+        reportRoute<LedgerReportScreen>("/ledger_report"),
+        reportRoute<OutstandingScreen>("/outstanding_report"),
+        reportRoute<BankReconciliationScreen>("/bank_reconciliation"),
+        reportRoute<TrialBalanceScreen>("/trial_balance"),
+        reportRoute<ProfitLossScreen>("/profit_loss"),
+        reportRoute<BalanceSheetScreen>("/balance_sheet"),
+        reportRoute<GstReturnsScreen>("/gst_returns"),
+        reportRoute<TdsReportScreen>("/tds_report"),
         companyRoute<EServicesScreen>("/e_services"),
         plainRoute<ProfileScreen>("/profile"),
     };

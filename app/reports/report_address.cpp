@@ -5,15 +5,10 @@
 #include "services/prefs/preference_store.h"
 
 namespace orvanta {
-namespace {
 
-QString profileText(const QString& companyId, const char* field) {
-    return PreferenceStore::instance()
-        .getString(companyId + QLatin1Char('_') + QLatin1String(field))
-        .value_or(QString());
+QString ReportAddress::text(PreferenceStore& prefs, const QString& companyId, const char* field) {
+    return prefs.getString(companyId + QLatin1Char('_') + QLatin1String(field)).value_or(QString());
 }
-
-}  // namespace
 
 QString ReportAddress::lines(const QString& street, const QString& area, const QString& state,
                              const QString& pincode) {
@@ -28,19 +23,18 @@ QString ReportAddress::lines(const QString& street, const QString& area, const Q
     return out.join(QLatin1Char('\n'));
 }
 
-QString ReportAddress::block(const QString& companyId) {
-    return lines(profileText(companyId, "street"), profileText(companyId, "area"),
-                 profileText(companyId, "state"), profileText(companyId, "pincode"));
+QString ReportAddress::block(PreferenceStore& prefs, const QString& companyId) {
+    return lines(text(prefs, companyId, "street"), text(prefs, companyId, "area"),
+                 text(prefs, companyId, "state"), text(prefs, companyId, "pincode"));
 }
 
-ReportContact ReportAddress::contact(const QString& companyId) {
+ReportContact ReportAddress::contact(PreferenceStore& prefs, const QString& companyId) {
     ReportContact c;
-    c.mobile = profileText(companyId, "mobile");
-    c.email = profileText(companyId, "email");
-    const bool showMsme = PreferenceStore::instance()
-                              .getBool(companyId + QStringLiteral("_show_msme_number"))
-                              .value_or(false);
-    if (showMsme) c.msme = profileText(companyId, "msme");
+    c.mobile = text(prefs, companyId, "mobile");
+    c.email = text(prefs, companyId, "email");
+    const bool showMsme =
+        prefs.getBool(companyId + QStringLiteral("_show_msme_number")).value_or(false);
+    if (showMsme) c.msme = text(prefs, companyId, "msme");
     return c;
 }
 

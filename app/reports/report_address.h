@@ -6,6 +6,8 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+
 struct ReportContact {
     QString mobile;  // as stored
     QString email;   // as stored
@@ -19,12 +21,15 @@ class ReportAddress {
     // Lines, Punjab-141001"; a PIN code alone "-141001"). Every part is trimmed.
     static QString lines(const QString& street, const QString& area, const QString& state,
                          const QString& pincode);
+    // The company's profile text `field` ("name", "gstin", ...), empty when none is stored.
+    // RAISES DataError when the preferences cannot be read.
+    static QString text(PreferenceStore& prefs, const QString& companyId, const char* field);
     // lines() of the company's "street", "area", "state" and "pincode".
     // RAISES DataError when the preferences cannot be read.
-    static QString block(const QString& companyId);
+    static QString block(PreferenceStore& prefs, const QString& companyId);
     // The company's "mobile", "email" and, under "show_msme_number", "msme".
     // RAISES DataError when the preferences cannot be read.
-    static ReportContact contact(const QString& companyId);
+    static ReportContact contact(PreferenceStore& prefs, const QString& companyId);
 };
 
 }  // namespace orvanta

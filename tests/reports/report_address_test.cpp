@@ -50,24 +50,25 @@ TEST(ReportAddressLines, StreetThenAreaStateAndPin) {
 }
 
 TEST_F(ReportAddressTest, BlockAndContactFromTheProfile) {
-    EXPECT_EQ(ReportAddress::block(kCo), QString());
+    PreferenceStore& prefs = PreferenceStore::instance();
+    EXPECT_EQ(ReportAddress::block(prefs, kCo), QString());
     put("street", "12 Mall Rd");
     put("area", "Civil Lines");
     put("district", "Ludhiana");  // the report letterhead leaves the district out
     put("state", "Punjab");
     put("pincode", "141001");
-    EXPECT_EQ(ReportAddress::block(kCo), s("12 Mall Rd\nCivil Lines, Punjab-141001"));
-    EXPECT_EQ(ReportAddress::block(s("OTHER")), QString());
+    EXPECT_EQ(ReportAddress::block(prefs, kCo), s("12 Mall Rd\nCivil Lines, Punjab-141001"));
+    EXPECT_EQ(ReportAddress::block(prefs, s("OTHER")), QString());
 
     put("mobile", " 9876543210");
     put("email", "bills@ganesh.in");
     put("msme", "UDYAM-PB-12-0001234");
-    ReportContact c = ReportAddress::contact(kCo);
+    ReportContact c = ReportAddress::contact(prefs, kCo);
     EXPECT_EQ(c.mobile, s(" 9876543210"));  // as stored: each document trims what it prints
     EXPECT_EQ(c.email, s("bills@ganesh.in"));
     EXPECT_EQ(c.msme, QString());  // no switch: not shown
-    PreferenceStore::instance().setBool(kCo + s("_show_msme_number"), true);
-    EXPECT_EQ(ReportAddress::contact(kCo).msme, s("UDYAM-PB-12-0001234"));
-    PreferenceStore::instance().setBool(kCo + s("_show_msme_number"), false);
-    EXPECT_EQ(ReportAddress::contact(kCo).msme, QString());
+    prefs.setBool(kCo + s("_show_msme_number"), true);
+    EXPECT_EQ(ReportAddress::contact(prefs, kCo).msme, s("UDYAM-PB-12-0001234"));
+    prefs.setBool(kCo + s("_show_msme_number"), false);
+    EXPECT_EQ(ReportAddress::contact(prefs, kCo).msme, QString());
 }

@@ -62,11 +62,11 @@ std::pair<QString, QString> bsTintColours(BsLine::Tint tint) {
 
 }  // namespace
 
-BalanceSheetScreen::BalanceSheetScreen(QString companyId, QWidget* parent)
+BalanceSheetScreen::BalanceSheetScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("balanceSheetScreen"), QStringLiteral("rpt_balance_sheet_title"),
                  AppScreen::reports, parent),
       companyId_(companyId),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
@@ -232,11 +232,13 @@ void BalanceSheetScreen::openLink(BalanceSheetLine::Link link) {
     }
     const QString group = BalanceSheetScreenState::outstandingGroupOf(link);
     if (group.isEmpty()) return;
-    nav->push(new OutstandingScreen(companyId_, group, ReportFormat::_iso(state_.resultDate())));
+    nav->push(new OutstandingScreen(state_.sources(), companyId_, group,
+                                    ReportFormat::_iso(state_.resultDate())));
 }
 
 void BalanceSheetScreen::openProfitLoss() {
-    if (NavigatorStack* nav = NavigatorStack::of(this)) nav->push(new ProfitLossScreen(companyId_));
+    if (NavigatorStack* nav = NavigatorStack::of(this))
+        nav->push(new ProfitLossScreen(state_.sources(), companyId_));
 }
 
 bool BalanceSheetScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -23,7 +23,7 @@ namespace orvanta {
 class BalanceSheetScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit BalanceSheetScreen(QString companyId, QWidget* parent = nullptr);
+    BalanceSheetScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     BalanceSheetScreenState& state() { return state_; }

@@ -7,7 +7,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "reports/report_address.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/balance_sheet_helper.h"
 #include "utils/clock.h"
@@ -51,8 +51,9 @@ void bssBlocks(std::vector<BsLine>& out, const std::vector<BSSubGroup>& blocks,
 
 }  // namespace
 
-BalanceSheetScreenState::BalanceSheetScreenState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+BalanceSheetScreenState::BalanceSheetScreenState(ReportSources sources, QString companyId,
+                                                 QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     activeStartYear_ = activeFYStartYearNotifier().value();
     asOnDate_ = dateOf(BalanceSheetPreset::currentFyEnd);
     // The connection ends with this state, when the screen closes.
@@ -109,14 +110,10 @@ QCoro::Task<> BalanceSheetScreenState::view() {
     BalanceSheetView computed;
     QString failure;
     try {
-        // Named here: GCC 12 frees a temporary with a destructor inside a co_await's operands
-        // twice.
-        QCoro::Task<BalanceSheetView> unit = DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &dateText](CompanyLease& lease) -> QCoro::Task<BalanceSheetView> {
-                co_return BalanceSheetHelper::getView(*lease.database(), dateText, companyId);
-            });
-        computed = co_await std::move(unit);
+        auto read = [&companyId, &dateText](SqliteDatabase& db) {
+            return BalanceSheetHelper::getView(db, dateText, companyId);
+        };
+        computed = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = uiText("bs_view_failed");
@@ -189,16 +186,12 @@ QString BalanceSheetScreenState::outstandingGroupOf(BalanceSheetLine::Link link)
 }
 
 BalanceSheetPdfInput BalanceSheetScreenState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = sources_.prefs();
     BalanceSheetPdfInput in;
     in.asOnText = ReportFormat::_display(resultDate_);
-    in.address = ReportAddress::block(companyId_);
-    in.gstin = pref("gstin");
-    in.companyName = pref("name");
+    in.address = ReportAddress::block(prefs, companyId_);
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
     in.assetsAnnexure = assets_;
     in.liabilitiesAnnexure = liabilities_;
     if (result_) in.result = *result_;

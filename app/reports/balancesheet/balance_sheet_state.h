@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reports/balancesheet/balance_sheet_pdf.h"
+#include "reports/report_sources.h"
 #include "services/reports/balance_sheet_result.h"
 
 namespace orvanta {
@@ -42,8 +43,11 @@ class BalanceSheetScreenState final : public QObject {
     static QDate lastPickableDate() { return QDate(2035, 1, 1); }
 
     // Reads the active financial year, takes the end of the current year as the as-on date and
-    // follows the year while the state lives. Computes nothing.
-    explicit BalanceSheetScreenState(QString companyId, QObject* parent = nullptr);
+    // follows the year while the state lives. Computes nothing. Reads the books and the
+    // letterhead `sources` hands it.
+    BalanceSheetScreenState(ReportSources sources, QString companyId, QObject* parent = nullptr);
+
+    const ReportSources& sources() const { return sources_; }
 
     const QString& companyId() const { return companyId_; }
     QDate asOnDate() const { return asOnDate_; }
@@ -97,6 +101,7 @@ class BalanceSheetScreenState final : public QObject {
   private:
     void activeYearChanged();
 
+    ReportSources sources_;
     QString companyId_;
     QDate asOnDate_;
     BalanceSheetPreset preset_ = BalanceSheetPreset::currentFyEnd;

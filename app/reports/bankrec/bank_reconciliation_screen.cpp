@@ -31,11 +31,12 @@ QString brsShown(const QDate& d) {
 
 }  // namespace
 
-BankReconciliationScreen::BankReconciliationScreen(QString companyId, QWidget* parent)
+BankReconciliationScreen::BankReconciliationScreen(ReportSources sources, QString companyId,
+                                                   QWidget* parent)
     : ReportPage(QStringLiteral("bankReconciliationScreen"), QStringLiteral("rpt_bank_recon_title"),
                  AppScreen::reports, parent),
       companyId_(companyId),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     upload_ = new QToolButton(appBar());
     upload_->setObjectName(QStringLiteral("breconUpload"));
     upload_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));

@@ -19,7 +19,7 @@ namespace orvanta {
 class BankReconciliationScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit BankReconciliationScreen(QString companyId, QWidget* parent = nullptr);
+    BankReconciliationScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     BankReconciliationState& state() { return state_; }

@@ -4,14 +4,14 @@
 
 #include "reports/report_address.h"
 #include "services/ai/ai_provider_settings.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/bank_reconciliation_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
+#include "utils/date_text.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
-#include "utils/date_text.h"
 
 namespace orvanta {
 
@@ -24,8 +24,9 @@ bool brNotZero(double v) { return !money::isSettled(v); }
 
 }  // namespace
 
-BankReconciliationState::BankReconciliationState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+BankReconciliationState::BankReconciliationState(ReportSources sources, QString companyId,
+                                                 QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     to_ = Clock::today();
     from_ = ReportFormat::_fyStartFor(to_);
 }
@@ -36,15 +37,17 @@ QCoro::Task<> BankReconciliationState::init() {
     std::vector<QVariantMap> banks;
     QString failure;
     try {
-        auto read = [&companyId](SqliteDatabase&) {
-            return BankReconciliationHelper::getBankLedgers(companyId);
+        auto read = [&companyId](SqliteDatabase& db) {
+            return BankReconciliationHelper::getBankLedgers(db, companyId);
         };
-        banks = co_await runOnCompanyDatabase(companyId, read);
+        banks = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = QStringLiteral("The bank accounts could not be read");
     }
-    const std::vector<AiProvider> providers = co_await AiProviderSettings::getConfiguredProviders();
+    if (!self) co_return;
+    const std::vector<AiProvider> providers =
+        co_await AiProviderSettings::getConfiguredProviders(sources_.prefs);
     if (!self) co_return;
     banks_ = std::move(banks);
     aiAvailable_ = !providers.empty();
@@ -93,10 +96,10 @@ QCoro::Task<> BankReconciliationState::viewReport() {
     std::optional<BankReconSummary> summary;
     QString failure;
     try {
-        auto read = [&](SqliteDatabase&) {
-            return BankReconciliationHelper::getSummary(bank, companyId, from, to);
+        auto read = [&](SqliteDatabase& db) {
+            return BankReconciliationHelper::getSummary(db, bank, companyId, from, to);
         };
-        summary = co_await runOnCompanyDatabase(companyId, read);
+        summary = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = QStringLiteral("The reconciliation could not be computed");
@@ -143,21 +146,17 @@ QString BankReconciliationState::balanceText(double value) {
 }
 
 BankReconPdfInput BankReconciliationState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = sources_.prefs();
     const QString bank = bankCode_.value_or(QString());
     const QString from = ReportFormat::_iso(from_);
     const QString to = ReportFormat::_iso(to_);
     BankReconPdfInput in;
     in.bankName = bankName_.value_or(QString());
-    in.address = ReportAddress::block(companyId_);
-    in.gstin = pref("gstin");
-    in.companyName = pref("name");
-    BankReconciliationHelper::Reconciliation read =
-        BankReconciliationHelper::getReconciliation(bank, companyId_, from, to);
+    in.address = ReportAddress::block(prefs, companyId_);
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
+    BankReconciliationHelper::Reconciliation read = BankReconciliationHelper::getReconciliation(
+        *sources_.books->database(), bank, companyId_, from, to);
     in.entries = std::move(read.entries);
     in.fromText = brShown(from_);
     in.summary = read.summary;
@@ -171,7 +170,7 @@ QCoro::Task<> BankReconciliationState::print() {
     QString failure;
     try {
         auto read = [this](SqliteDatabase&) { return printInput(); };
-        BankReconPdfInput in = co_await runOnCompanyDatabase(companyId_, read);
+        BankReconPdfInput in = co_await runOnBooks(*sources_.books, companyId_, read);
         QCoro::Task<> printing = BankReconciliationPdfGenerator::generateAndPrint(std::move(in));
         co_await std::move(printing);
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reports/bankrec/bank_reconciliation_pdf.h"
+#include "reports/report_sources.h"
 #include "services/reports/bank_recon_summary.h"
 #include "services/reports/drill_filter.h"
 
@@ -36,9 +37,11 @@ class BankReconciliationState final : public QObject {
     };
 
     // Starting Date 1 April of the financial year holding Clock::today(), Ending Date today.
-    // Loads nothing until init().
-    explicit BankReconciliationState(QString companyId, QObject* parent = nullptr);
+    // Loads nothing until init(). Reads the books, the AI keys and the letterhead `sources`
+    // hands it.
+    BankReconciliationState(ReportSources sources, QString companyId, QObject* parent = nullptr);
 
+    const ReportSources& sources() const { return sources_; }
     const QString& companyId() const { return companyId_; }
     const std::vector<QVariantMap>& bankLedgers() const { return banks_; }
     const std::optional<QString>& bankCode() const { return bankCode_; }
@@ -90,6 +93,7 @@ class BankReconciliationState final : public QObject {
     void failed(const QString& message);
 
   private:
+    ReportSources sources_;
     QString companyId_;
     std::vector<QVariantMap> banks_;
     std::optional<QString> bankCode_;

@@ -33,9 +33,10 @@ const char* grObjectName(GstReturnsScreenState::Return card, bool starting) {
 
 }  // namespace
 
-GstReturnsScreen::GstReturnsScreen(QString companyId, QWidget* parent)
+GstReturnsScreen::GstReturnsScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("gstReturnsScreen"), QStringLiteral("gst_returns_title"),
                  AppScreen::reports, parent, 20),
+      sources_(std::move(sources)),
       state_(std::move(companyId)) {
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
@@ -171,9 +172,9 @@ void GstReturnsScreen::open(Return card) {
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) return;
     if (card == Return::gstr1)
-        nav->push(new Gstr1SummaryScreen(opening->companyId, opening->from, opening->to));
+        nav->push(new Gstr1SummaryScreen(sources_, opening->companyId, opening->from, opening->to));
     else
-        nav->push(new Gstr9SummaryScreen(opening->companyId, opening->from, opening->to,
+        nav->push(new Gstr9SummaryScreen(sources_, opening->companyId, opening->from, opening->to,
                                          opening->fyLabel));
 }
 

@@ -13,6 +13,7 @@
 
 #include "reports/gst/gst_returns_state.h"
 #include "reports/report_page.h"
+#include "reports/report_sources.h"
 
 class QLabel;
 
@@ -23,7 +24,8 @@ class GstReturnsScreen final : public ReportPage {
   public:
     using Return = GstReturnsScreenState::Return;
 
-    explicit GstReturnsScreen(QString companyId, QWidget* parent = nullptr);
+    // `sources` are passed on to the summaries it opens.
+    GstReturnsScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_.companyId(); }
     GstReturnsScreenState& state() { return state_; }
@@ -44,6 +46,7 @@ class GstReturnsScreen final : public ReportPage {
     void refresh();
     void keep(QCoro::Task<> task);
 
+    ReportSources sources_;
     GstReturnsScreenState state_;
     std::vector<QCoro::Task<>> running_;
     // GSTR-1 starting, ending, GSTR-9 starting, ending.

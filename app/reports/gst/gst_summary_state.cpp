@@ -5,7 +5,7 @@
 
 #include "language/app_strings.h"
 #include "reports/report_address.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/returns/gstr1_json_builder.h"
 #include "utils/data_error.h"
@@ -14,8 +14,10 @@
 
 namespace orvanta {
 
-GstSummaryState::GstSummaryState(QString companyId, QString from, QString to, QObject* parent)
+GstSummaryState::GstSummaryState(ReportSources sources, QString companyId, QString from, QString to,
+                                 QObject* parent)
     : QObject(parent),
+      sources_(std::move(sources)),
       companyId_(std::move(companyId)),
       from_(std::move(from)),
       to_(std::move(to)) {}
@@ -29,12 +31,11 @@ QCoro::Task<> GstSummaryState::loadSummary(Read read, Keep forget) {
     Keep keep = std::move(forget);
     std::optional<QString> error;
     try {
-        head = readLetterhead(companyId);
-        auto reading = DatabaseHelper::instance().runWithCompany(
-            companyId, [&read, &companyId, &from, &to](CompanyLease& lease) -> QCoro::Task<Keep> {
-                co_return read(*lease.database(), companyId, from, to);
-            });
-        keep = co_await std::move(reading);
+        head = readLetterhead(sources_.prefs(), companyId);
+        auto reading = [&read, &companyId, &from, &to](SqliteDatabase& db) {
+            return read(db, companyId, from, to);
+        };
+        keep = co_await runOnBooks(*sources_.books, companyId, reading);
     } catch (const std::exception& e) {
         error = messageOf(e);
     }
@@ -60,12 +61,10 @@ QCoro::Task<> GstSummaryState::generateJsonFile(
     std::optional<QString> saved;
     std::optional<QString> error;
     try {
-        auto building = DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&build, &companyId, &from, &gstin, &to](CompanyLease& lease) -> QCoro::Task<QString> {
-                co_return build(*lease.database(), companyId, from, to, *gstin);
-            });
-        const QString text = co_await std::move(building);
+        auto building = [&build, &companyId, &from, &gstin, &to](SqliteDatabase& db) {
+            return build(db, companyId, from, to, *gstin);
+        };
+        const QString text = co_await runOnBooks(*sources_.books, companyId, building);
         QByteArray bytes = text.toUtf8();
         const QString month = Gstr1JsonBuilder::returnPeriod(to);
         QString name = *gstin + QLatin1Char('_') + form + QLatin1Char('_') + month +
@@ -99,13 +98,13 @@ QCoro::Task<> GstSummaryState::exportCopy(SaveCopy save, QString logPrefix) {
     finishExport(saved, *kept);
 }
 
-GstSummaryState::Letterhead GstSummaryState::readLetterhead(const QString& companyId) {
+GstSummaryState::Letterhead GstSummaryState::readLetterhead(PreferenceStore& prefs,
+                                                            const QString& companyId) {
     Letterhead head;
-    PreferenceStore& prefs = PreferenceStore::instance();
-    head.companyName = prefs.getString(companyId + QStringLiteral("_name")).value_or(QString());
-    head.gstin = prefs.getString(companyId + QStringLiteral("_gstin")).value_or(QString());
-    head.addressLine = ReportAddress::block(companyId).replace(QLatin1Char('\n'),
-                                                               QStringLiteral(", "));
+    head.companyName = ReportAddress::text(prefs, companyId, "name");
+    head.gstin = ReportAddress::text(prefs, companyId, "gstin");
+    head.addressLine =
+        ReportAddress::block(prefs, companyId).replace(QLatin1Char('\n'), QStringLiteral(", "));
     return head;
 }
 

@@ -12,10 +12,12 @@
 #include <optional>
 
 #include "reports/gst/gst_file_save.h"
+#include "reports/report_sources.h"
 #include "utils/files/document_saver.h"
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 
 class GstSummaryState : public QObject {
@@ -30,8 +32,9 @@ class GstSummaryState : public QObject {
         QString addressLine;
         QString gstin;
     };
-    static Letterhead readLetterhead(const QString& companyId);
+    static Letterhead readLetterhead(PreferenceStore& prefs, const QString& companyId);
 
+    const ReportSources& sources() const { return sources_; }
     const QString& companyId() const { return companyId_; }
     const QString& from() const { return from_; }  // yyyy-mm-dd
     const QString& to() const { return to_; }      // yyyy-mm-dd
@@ -66,7 +69,9 @@ class GstSummaryState : public QObject {
     void noticed(const QString& text);
 
   protected:
-    GstSummaryState(QString companyId, QString from, QString to, QObject* parent);
+    // Reads the books and the letterhead `sources` hands it.
+    GstSummaryState(ReportSources sources, QString companyId, QString from, QString to,
+                    QObject* parent);
 
     // What a read on the company's database hands back: the step that keeps its result in the
     // state, run only while the state lives.
@@ -109,6 +114,7 @@ class GstSummaryState : public QObject {
     // company has none.
     std::optional<QString> jsonGstin();
 
+    ReportSources sources_;
     QString companyId_;
     QString from_;
     QString to_;

@@ -4,13 +4,13 @@
 
 namespace orvanta {
 
-Gstr1SummaryScreen::Gstr1SummaryScreen(QString companyId, QString from, QString to,
-                                       QWidget* parent)
-    : GstSummaryPage(std::make_unique<Gstr1SummaryScreenState>(std::move(companyId),
-                                                               std::move(from), std::move(to)),
+Gstr1SummaryScreen::Gstr1SummaryScreen(ReportSources sources, QString companyId, QString from,
+                                       QString to, QWidget* parent)
+    : GstSummaryPage(std::make_unique<Gstr1SummaryScreenState>(
+                         std::move(sources), std::move(companyId), std::move(from), std::move(to)),
                      AppBar::Leading::logo, QStringLiteral("GSTR-1"),
-                     Gstr1ExcelExporter::captions(), {2.4, 0.8, 1.1, 1.1, 1.1, 1.0, 1.0, 1.0},
-                     900, parent) {
+                     Gstr1ExcelExporter::captions(), {2.4, 0.8, 1.1, 1.1, 1.1, 1.0, 1.0, 1.0}, 900,
+                     parent) {
     setObjectName(QStringLiteral("gstr1SummaryScreen"));
 }
 

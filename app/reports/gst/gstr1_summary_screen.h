@@ -11,7 +11,8 @@ class Gstr1SummaryScreen final : public GstSummaryPage {
     Q_OBJECT
   public:
     // `from` and `to` are yyyy-mm-dd. The summary is read when it first shows.
-    Gstr1SummaryScreen(QString companyId, QString from, QString to, QWidget* parent = nullptr);
+    Gstr1SummaryScreen(ReportSources sources, QString companyId, QString from, QString to,
+                       QWidget* parent = nullptr);
 
     Gstr1SummaryScreenState& state() {
         return static_cast<Gstr1SummaryScreenState&>(summaryState());

@@ -13,9 +13,10 @@
 
 namespace orvanta {
 
-Gstr1SummaryScreenState::Gstr1SummaryScreenState(QString companyId, QString from, QString to,
-                                                 QObject* parent)
-    : GstSummaryState(std::move(companyId), std::move(from), std::move(to), parent) {}
+Gstr1SummaryScreenState::Gstr1SummaryScreenState(ReportSources sources, QString companyId,
+                                                 QString from, QString to, QObject* parent)
+    : GstSummaryState(std::move(sources), std::move(companyId), std::move(from), std::move(to),
+                      parent) {}
 
 QCoro::Task<> Gstr1SummaryScreenState::load() {
     QCoro::Task<> loading = loadSummary(
@@ -34,16 +35,20 @@ QCoro::Task<> Gstr1SummaryScreenState::generateJson() {
            const QString& gstin) {
             return Gstr1JsonBuilder::buildAndEncode(db, companyId, from, gstin, to);
         },
-        QStringLiteral("GSTR1"), &Gstr1SummaryScreenState::recordSavedJson);
+        QStringLiteral("GSTR1"),
+        // Run once the file is saved, whether or not the state is still there.
+        [prefs = sources_.prefs](const QString& companyId, const QString& month) {
+            recordSavedJson(prefs(), companyId, month);
+        });
     co_await std::move(generating);
 }
 
-void Gstr1SummaryScreenState::recordSavedJson(const QString& companyId, const QString& month) {
+void Gstr1SummaryScreenState::recordSavedJson(PreferenceStore& prefs, const QString& companyId,
+                                              const QString& month) {
     // The file is saved whatever happens here: a store that cannot be written only leaves the
     // dashboard showing the file before.
     try {
-        LastGstr1JsonPrefs::record(PreferenceStore::instance(), companyId,
-                                   {Clock::today().toString(Qt::ISODate), month});
+        LastGstr1JsonPrefs::record(prefs, companyId, {Clock::today().toString(Qt::ISODate), month});
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("GSTR-1 JSON record error: ") + messageOf(e);
     }

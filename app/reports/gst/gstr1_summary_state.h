@@ -20,8 +20,9 @@ class Gstr1SummaryScreenState final : public GstSummaryState {
     Q_OBJECT
 
   public:
-    // `from` and `to` are yyyy-mm-dd.
-    Gstr1SummaryScreenState(QString companyId, QString from, QString to,
+    // `from` and `to` are yyyy-mm-dd. Reads the books and the letterhead `sources` hands it and
+    // records a saved JSON in its preferences.
+    Gstr1SummaryScreenState(ReportSources sources, QString companyId, QString from, QString to,
                             QObject* parent = nullptr);
 
     // Reads the letterhead and the summary. A failure ends loading with no summary and the
@@ -45,7 +46,8 @@ class Gstr1SummaryScreenState final : public GstSummaryState {
     QStringList cardAmounts() const;
 
   private:
-    static void recordSavedJson(const QString& companyId, const QString& month);
+    static void recordSavedJson(PreferenceStore& prefs, const QString& companyId,
+                                const QString& month);
 
     std::optional<Gstr1SummaryResult> summary_;
 };

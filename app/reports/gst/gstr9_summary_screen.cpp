@@ -4,11 +4,11 @@
 
 namespace orvanta {
 
-Gstr9SummaryScreen::Gstr9SummaryScreen(QString companyId, QString from, QString to,
-                                       QString fyLabel, QWidget* parent)
-    : GstSummaryPage(std::make_unique<Gstr9SummaryScreenState>(std::move(companyId),
-                                                               std::move(from), std::move(to),
-                                                               std::move(fyLabel)),
+Gstr9SummaryScreen::Gstr9SummaryScreen(ReportSources sources, QString companyId, QString from,
+                                       QString to, QString fyLabel, QWidget* parent)
+    : GstSummaryPage(std::make_unique<Gstr9SummaryScreenState>(
+                         std::move(sources), std::move(companyId), std::move(from), std::move(to),
+                         std::move(fyLabel)),
                      AppBar::Leading::backArrow, QStringLiteral("GSTR-9 (Annual Return)"),
                      Gstr9ExcelExporter::captions(), {2.8, 1.2, 1.0, 1.0, 1.0}, 700, parent) {
     setObjectName(QStringLiteral("gstr9SummaryScreen"));

@@ -11,8 +11,8 @@ class Gstr9SummaryScreen final : public GstSummaryPage {
     Q_OBJECT
   public:
     // `from` and `to` are yyyy-mm-dd; `fyLabel` as "2024-25". Read when it first shows.
-    Gstr9SummaryScreen(QString companyId, QString from, QString to, QString fyLabel,
-                       QWidget* parent = nullptr);
+    Gstr9SummaryScreen(ReportSources sources, QString companyId, QString from, QString to,
+                       QString fyLabel, QWidget* parent = nullptr);
 
     Gstr9SummaryScreenState& state() {
         return static_cast<Gstr9SummaryScreenState&>(summaryState());

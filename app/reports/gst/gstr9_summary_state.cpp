@@ -10,9 +10,11 @@
 
 namespace orvanta {
 
-Gstr9SummaryScreenState::Gstr9SummaryScreenState(QString companyId, QString from, QString to,
-                                                 QString fyLabel, QObject* parent)
-    : GstSummaryState(std::move(companyId), std::move(from), std::move(to), parent),
+Gstr9SummaryScreenState::Gstr9SummaryScreenState(ReportSources sources, QString companyId,
+                                                 QString from, QString to, QString fyLabel,
+                                                 QObject* parent)
+    : GstSummaryState(std::move(sources), std::move(companyId), std::move(from), std::move(to),
+                      parent),
       fyLabel_(std::move(fyLabel)) {}
 
 QCoro::Task<> Gstr9SummaryScreenState::load() {

@@ -20,8 +20,9 @@ class Gstr9SummaryScreenState final : public GstSummaryState {
 
   public:
     // `from` and `to` are yyyy-mm-dd; `fyLabel` as the GST returns screen forms it ("2024-25").
-    Gstr9SummaryScreenState(QString companyId, QString from, QString to, QString fyLabel,
-                            QObject* parent = nullptr);
+    // Reads the books and the letterhead `sources` hands it.
+    Gstr9SummaryScreenState(ReportSources sources, QString companyId, QString from, QString to,
+                            QString fyLabel, QObject* parent = nullptr);
 
     // Reads the letterhead and the annual data. A failure ends loading with no result and the
     // error in notice().

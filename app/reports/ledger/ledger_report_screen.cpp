@@ -87,10 +87,10 @@ QLabel* lrHeading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-LedgerReportScreen::LedgerReportScreen(QString companyId, QWidget* parent)
+LedgerReportScreen::LedgerReportScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("ledgerReportScreen"), QStringLiteral("ledger_title"),
                  AppScreen::ledger, parent, 8),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
@@ -248,8 +248,8 @@ void LedgerReportScreen::viewLedger() {
         return;
     }
     if (NavigatorStack* nav = NavigatorStack::of(this))
-        nav->push(new LedgerViewScreen(state_.companyId(), c.accountCode, c.accountName, c.fromIso,
-                                       c.toIso, c.skipOpening));
+        nav->push(new LedgerViewScreen(state_.sources(), state_.companyId(), c.accountCode,
+                                       c.accountName, c.fromIso, c.toIso, c.skipOpening));
 }
 
 bool LedgerReportScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -25,7 +25,7 @@ class LedgerBottomPanel;
 class LedgerReportScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit LedgerReportScreen(QString companyId, QWidget* parent = nullptr);
+    LedgerReportScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_.companyId(); }
     LedgerReportState& state() { return state_; }

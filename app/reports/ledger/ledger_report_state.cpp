@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "language/app_language_notifier.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/report_format.h"
 
 namespace orvanta {
@@ -43,8 +43,8 @@ QString AccountPickerState::groupOf(size_t row) const {
                                  : QString();
 }
 
-LedgerReportState::LedgerReportState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+LedgerReportState::LedgerReportState(ReportSources sources, QString companyId, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     to_ = Clock::today();
     from_ = ReportFormat::_fyStartFor(to_);
 }
@@ -59,10 +59,10 @@ QCoro::Task<std::optional<std::vector<QVariantMap>>> LedgerReportState::loadLedg
     std::vector<QVariantMap> rows;
     QString failure;
     try {
-        rows = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId](CompanyLease&) -> QCoro::Task<std::vector<QVariantMap>> {
-                co_return LedgerReportHelper::getAllLedgersForDropdown(companyId);
-            });
+        auto read = [&companyId](SqliteDatabase& db) {
+            return LedgerReportHelper::getAllLedgersForDropdown(db, companyId);
+        };
+        rows = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = QStringLiteral("The ledgers could not be read");

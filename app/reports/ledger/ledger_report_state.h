@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "language/app_language.h"
+#include "reports/report_sources.h"
 
 namespace orvanta {
 
@@ -60,9 +61,11 @@ class LedgerReportState final : public QObject {
         bool skipOpening = false;
     };
 
-    // From and To by Clock::today(); no account; skip-opening off. Loads nothing.
-    explicit LedgerReportState(QString companyId, QObject* parent = nullptr);
+    // From and To by Clock::today(); no account; skip-opening off. Loads nothing. Reads the
+    // books `sources` hands it.
+    LedgerReportState(ReportSources sources, QString companyId, QObject* parent = nullptr);
 
+    const ReportSources& sources() const { return sources_; }
     const QString& companyId() const { return companyId_; }
     const std::optional<QVariantMap>& account() const { return account_; }
     QDate fromDate() const { return from_; }
@@ -92,6 +95,7 @@ class LedgerReportState final : public QObject {
     void changed();
 
   private:
+    ReportSources sources_;
     QString companyId_;
     std::optional<QVariantMap> account_;
     QDate from_;

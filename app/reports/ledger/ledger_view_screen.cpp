@@ -142,13 +142,13 @@ QLabel* lvStrip(const QString& name, const QString& style, QWidget* parent) {
 
 }  // namespace
 
-LedgerViewScreen::LedgerViewScreen(QString companyId, QString accountCode, QString accountName,
-                                   QString fromDate, QString toDate, bool skipOpening,
-                                   QWidget* parent)
+LedgerViewScreen::LedgerViewScreen(ReportSources sources, QString companyId, QString accountCode,
+                                   QString accountName, QString fromDate, QString toDate,
+                                   bool skipOpening, QWidget* parent)
     : ReportPage(QStringLiteral("ledgerViewScreen"), QStringLiteral("ledger_title"),
                  AppScreen::ledger, parent, 0, AppBar::Leading::logo, Body::fills),
-      state_(std::move(companyId), std::move(accountCode), std::move(accountName),
-             std::move(fromDate), std::move(toDate), skipOpening) {
+      state_(std::move(sources), std::move(companyId), std::move(accountCode),
+             std::move(accountName), std::move(fromDate), std::move(toDate), skipOpening) {
     setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout* column = this->column();
 

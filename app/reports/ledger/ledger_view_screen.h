@@ -41,8 +41,8 @@ class LedgerViewScreen final : public ReportPage {
 
     // The statement of `accountCode` (shown as `accountName`) from `fromDate` to `toDate`
     // (yyyy-mm-dd); `skipOpening` starts it at zero without an opening balance.
-    LedgerViewScreen(QString companyId, QString accountCode, QString accountName,
-                     QString fromDate, QString toDate, bool skipOpening,
+    LedgerViewScreen(ReportSources sources, QString companyId, QString accountCode,
+                     QString accountName, QString fromDate, QString toDate, bool skipOpening,
                      QWidget* parent = nullptr);
 
     LedgerViewState& state() { return state_; }

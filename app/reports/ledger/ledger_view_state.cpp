@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "reports/report_address.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/data_error.h"
 #include "utils/report_format.h"
 
 namespace orvanta {
@@ -41,12 +41,19 @@ bool firstStretch(LedgerStatementReader& reader, const QString& from, std::vecto
     return false;
 }
 
+// One turn of the event loop, for the first lines to be drawn.
+QCoro::Task<bool> aTurnOfTheLoop() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return true;
+}
+
 }  // namespace
 
-LedgerViewState::LedgerViewState(QString companyId, QString accountCode, QString accountName,
-                                 QString fromIso, QString toIso, bool skipOpening,
-                                 QObject* parent)
+LedgerViewState::LedgerViewState(ReportSources sources, QString companyId, QString accountCode,
+                                 QString accountName, QString fromIso, QString toIso,
+                                 bool skipOpening, QObject* parent)
     : QObject(parent),
+      sources_(std::move(sources)),
       companyId_(std::move(companyId)),
       accountCode_(std::move(accountCode)),
       accountName_(std::move(accountName)),
@@ -126,38 +133,42 @@ QCoro::Task<> LedgerViewState::load() {
     LedgerViewLoad loaded;
     QString failure;
     try {
-        loaded = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &account, &from, &to, &self, skip, firstLines](CompanyLease& lease)
-                -> QCoro::Task<LedgerViewLoad> {
-                // Held for the whole body: it pauses while its first lines are drawn, and the
-                // company may be released meanwhile (its handle is then closed, never freed).
-                const std::shared_ptr<SqliteDatabase> held = lease.database();
-                SqliteDatabase& db = *held;
-                LedgerViewLoad out;
-                if (!skip) out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
-                std::vector<LedgerRow> rows;
-                auto reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
-                if (firstLines && firstStretch(*reader, from, rows)) {
-                    if (self) self->showFirstLines(rows, out.opening);
-                    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-                    co_await lease.carry(std::move(turn));
-                    if (!self) co_return out;
-                    lease.database();  // raises when the company was released during the pause
-                    if (reader->booksChanged()) {
-                        rows.clear();
-                        reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
-                        if (!skip)
-                            out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
-                    }
+        CompanyBooks::Work work = [&loaded, &companyId, &account, &from, &to, &self, skip,
+                                   firstLines](BooksUnit& unit) -> QCoro::Task<bool> {
+            // Held for the whole body: it pauses while its first lines are drawn, and the
+            // company may be released meanwhile (its handle is then closed, never freed).
+            const std::shared_ptr<SqliteDatabase> held = unit.database();
+            SqliteDatabase& db = *held;
+            LedgerViewLoad out;
+            if (!skip)
+                out.opening = LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
+            std::vector<LedgerRow> rows;
+            auto reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
+            if (firstLines && firstStretch(*reader, from, rows)) {
+                if (self) self->showFirstLines(rows, out.opening);
+                QCoro::Task<bool> turn = aTurnOfTheLoop();
+                co_await unit.carry(std::move(turn));
+                if (!self) co_return false;
+                unit.database();  // raises when the company was released during the pause
+                if (reader->booksChanged()) {
+                    rows.clear();
+                    reader =
+                        std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
+                    if (!skip)
+                        out.opening =
+                            LedgerReportHelper::getOpeningBalance(db, account, companyId, from);
                 }
-                reader->read(rows);
-                TdsGroupedRows grouped =
-                    TdsReportHelper::groupRows(db, companyId, from, account, std::move(rows), to);
-                out.lines = std::move(grouped.rows);
-                out.groups = std::move(grouped.groups);
-                co_return out;
-            });
+            }
+            reader->read(rows);
+            TdsGroupedRows grouped =
+                TdsReportHelper::groupRows(db, companyId, from, account, std::move(rows), to);
+            out.lines = std::move(grouped.rows);
+            out.groups = std::move(grouped.groups);
+            loaded = std::move(out);
+            co_return true;
+        };
+        QCoro::Task<bool> running = sources_.books->runWithCompany(companyId, std::move(work));
+        co_await std::move(running);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = QStringLiteral("The ledger could not be read");
@@ -271,19 +282,15 @@ std::vector<LedgerPdfRow> LedgerViewState::printedLines() const {
 }
 
 LedgerPdfInput LedgerViewState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
-    const ReportContact contact = ReportAddress::contact(companyId_);
+    PreferenceStore& prefs = sources_.prefs();
+    const ReportContact contact = ReportAddress::contact(prefs, companyId_);
     LedgerPdfInput in;
     in.accountName = accountName_;
-    in.address = ReportAddress::block(companyId_);
+    in.address = ReportAddress::block(prefs, companyId_);
     in.email = contact.email;
-    in.gstin = pref("gstin");
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
     in.msme = contact.msme;
-    in.companyName = pref("name");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
     in.closing = closing_;
     in.opening = opening_;
     in.totalCredit = totalCredit_;

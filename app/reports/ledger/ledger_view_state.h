@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reports/ledger/ledger_pdf.h"
+#include "reports/report_sources.h"
 #include "services/reports/ledger_row.h"
 #include "services/tax/tds/tds_report_helper.h"
 
@@ -36,9 +37,12 @@ class LedgerViewState final : public QObject {
 
     // Fixed for the state's life: the account and the period (yyyy-mm-dd, both included);
     // `skipOpening` starts the statement at zero without an opening balance. Loads nothing.
-    LedgerViewState(QString companyId, QString accountCode, QString accountName, QString fromIso,
-                    QString toIso, bool skipOpening, QObject* parent = nullptr);
+    // Reads the books and the letterhead `sources` hands it.
+    LedgerViewState(ReportSources sources, QString companyId, QString accountCode,
+                    QString accountName, QString fromIso, QString toIso, bool skipOpening,
+                    QObject* parent = nullptr);
 
+    const ReportSources& sources() const { return sources_; }
     const QString& companyId() const { return companyId_; }
     const QString& accountCode() const { return accountCode_; }
     const QString& accountName() const { return accountName_; }
@@ -141,6 +145,7 @@ class LedgerViewState final : public QObject {
     // The first lines of the first load shown, with the opening balance, while it reads on.
     void showFirstLines(const std::vector<LedgerRow>& lines, double opening);
 
+    ReportSources sources_;
     QString companyId_;
     QString accountCode_;
     QString accountName_;

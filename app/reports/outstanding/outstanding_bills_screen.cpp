@@ -65,13 +65,14 @@ QWidget* billTile(const OutstandingBillTexts& t, QWidget* parent) {
 
 }  // namespace
 
-OutstandingBillsScreen::OutstandingBillsScreen(QString companyId, QString accountCode,
-                                               QString partyName, QString groupCode,
-                                               QString reportDate, QWidget* parent)
+OutstandingBillsScreen::OutstandingBillsScreen(ReportSources sources, QString companyId,
+                                               QString accountCode, QString partyName,
+                                               QString groupCode, QString reportDate,
+                                               QWidget* parent)
     : ReportPage(QStringLiteral("outstandingBillsScreen"), parent, Body::fills),
-      state_(OutstandingBillsArgs{std::move(companyId), std::move(accountCode),
-                                  std::move(partyName), std::move(groupCode),
-                                  std::move(reportDate)}) {
+      state_(std::move(sources), OutstandingBillsArgs{std::move(companyId), std::move(accountCode),
+                                                      std::move(partyName), std::move(groupCode),
+                                                      std::move(reportDate)}) {
     setFocusPolicy(Qt::StrongFocus);
 
     auto* bar = new QFrame(this);

@@ -21,8 +21,9 @@ class ReportOutputButtons;
 class OutstandingBillsScreen final : public ReportPage {
     Q_OBJECT
   public:
-    OutstandingBillsScreen(QString companyId, QString accountCode, QString partyName,
-                           QString groupCode, QString reportDate, QWidget* parent = nullptr);
+    OutstandingBillsScreen(ReportSources sources, QString companyId, QString accountCode,
+                           QString partyName, QString groupCode, QString reportDate,
+                           QWidget* parent = nullptr);
 
     OutstandingBillsScreenState& state() { return state_; }
     QListWidget* list() const { return list_; }

@@ -4,11 +4,11 @@
 #include <QtCore/QStringList>
 
 #include "reports/report_address.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 #include "utils/report_format.h"
 
@@ -25,8 +25,9 @@ QString billsFailure(const std::exception& e, const char* fallback) {
 
 }  // namespace
 
-OutstandingBillsScreenState::OutstandingBillsScreenState(OutstandingBillsArgs args, QObject* parent)
-    : QObject(parent), args_(std::move(args)) {}
+OutstandingBillsScreenState::OutstandingBillsScreenState(ReportSources sources,
+                                                         OutstandingBillsArgs args, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), args_(std::move(args)) {}
 
 OutstandingBillTexts OutstandingBillsScreenState::textsOf(const OutstandingBill& bill,
                                                           const QString& daysWord) {
@@ -66,11 +67,11 @@ QCoro::Task<> OutstandingBillsScreenState::_load() {
     std::optional<PartyBillWise> answer;
     QString failure;
     try {
-        answer = co_await DatabaseHelper::instance().runWithCompany(
-            a.companyId, [&a](CompanyLease& lease) -> QCoro::Task<PartyBillWise> {
-                co_return OutstandingReportHelper::billWiseForParty(
-                    *lease.database(), a.accountCode, a.companyId, a.groupCode, a.reportDate);
-            });
+        auto read = [&a](SqliteDatabase& db) {
+            return OutstandingReportHelper::billWiseForParty(db, a.accountCode, a.companyId,
+                                                             a.groupCode, a.reportDate);
+        };
+        answer = co_await runOnBooks(*sources_.books, a.companyId, read);
     } catch (const std::exception& e) {
         failure = billsFailure(e, "The pending bills could not be read");
     }
@@ -82,18 +83,14 @@ QCoro::Task<> OutstandingBillsScreenState::_load() {
 }
 
 OutstandingBillsPdfInput OutstandingBillsScreenState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(args_.companyId + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
-    const ReportContact contact = ReportAddress::contact(args_.companyId);
+    PreferenceStore& prefs = sources_.prefs();
+    const ReportContact contact = ReportAddress::contact(prefs, args_.companyId);
     OutstandingBillsPdfInput in;
-    in.address = ReportAddress::block(args_.companyId);
+    in.address = ReportAddress::block(prefs, args_.companyId);
     in.email = contact.email;
-    in.gstin = pref("gstin");
+    in.gstin = ReportAddress::text(prefs, args_.companyId, "gstin");
     in.msme = contact.msme;
-    in.companyName = pref("name");
+    in.companyName = ReportAddress::text(prefs, args_.companyId, "name");
     in.mobile = contact.mobile;
     in.billWise = *billWise_;
     in.receivable = receivable();

@@ -35,7 +35,11 @@ struct OutstandingVoucherRoute {
 class OutstandingBillsScreenState final : public QObject {
     Q_OBJECT
   public:
-    explicit OutstandingBillsScreenState(OutstandingBillsArgs args, QObject* parent = nullptr);
+    // Reads the books and the letterhead `sources` hands it.
+    OutstandingBillsScreenState(ReportSources sources, OutstandingBillsArgs args,
+                                QObject* parent = nullptr);
+
+    const ReportSources& sources() const { return sources_; }
 
     const OutstandingBillsArgs& args() const { return args_; }
     bool receivable() const { return args_.groupCode == OutstandingScreenState::debtorsCode(); }
@@ -65,6 +69,7 @@ class OutstandingBillsScreenState final : public QObject {
     void changed();
 
   private:
+    ReportSources sources_;
     OutstandingBillsArgs args_;
     bool loading_ = false;
     std::optional<PartyBillWise> billWise_;

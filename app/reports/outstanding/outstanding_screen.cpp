@@ -80,14 +80,16 @@ ReportLines osSummaryLines(const std::vector<PartyBalance>& rows) {
 
 }  // namespace
 
-OutstandingScreen::OutstandingScreen(QString companyId, std::optional<QString> groupCode,
+OutstandingScreen::OutstandingScreen(ReportSources sources, QString companyId,
+                                     std::optional<QString> groupCode,
                                      std::optional<QString> reportDate, QWidget* parent)
     : ReportPage(QStringLiteral("outstandingScreen"), QStringLiteral("rpt_outstanding_title"),
                  AppScreen::reports, parent),
       companyId_(companyId),
       groupCode_(groupCode),
       reportDate_(reportDate),
-      state_(std::move(companyId), std::move(groupCode), std::move(reportDate)) {
+      state_(std::move(sources), std::move(companyId), std::move(groupCode),
+             std::move(reportDate)) {
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
     const auto dateBar = [this] {
@@ -222,8 +224,8 @@ void OutstandingScreen::_openBills(int row) {
     if (!args) return;
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) return;
-    nav->push(new OutstandingBillsScreen(args->companyId, args->accountCode, args->partyName,
-                                         args->groupCode, args->reportDate));
+    nav->push(new OutstandingBillsScreen(state_.sources(), args->companyId, args->accountCode,
+                                         args->partyName, args->groupCode, args->reportDate));
 }
 
 bool OutstandingScreen::eventFilter(QObject* watched, QEvent* event) {

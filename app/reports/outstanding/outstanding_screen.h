@@ -25,7 +25,8 @@ class ReportTableModel;
 class OutstandingScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit OutstandingScreen(QString companyId, std::optional<QString> groupCode = std::nullopt,
+    explicit OutstandingScreen(ReportSources sources, QString companyId,
+                               std::optional<QString> groupCode = std::nullopt,
                                std::optional<QString> reportDate = std::nullopt,
                                QWidget* parent = nullptr);
 

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "reports/report_address.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/reports/outstanding_report_helper.h"
 #include "utils/clock.h"
-#include "utils/report_format.h"
+#include "utils/data_error.h"
 #include "utils/date_text.h"
+#include "utils/report_format.h"
 
 namespace orvanta {
 
@@ -47,9 +47,10 @@ QString OutstandingScreenState::withSide(double balance) {
            ReportFormat::drCr(balance);
 }
 
-OutstandingScreenState::OutstandingScreenState(QString companyId, std::optional<QString> groupCode,
+OutstandingScreenState::OutstandingScreenState(ReportSources sources, QString companyId,
+                                               std::optional<QString> groupCode,
                                                std::optional<QString> reportDate, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     groupCode_ = groupCode && !groupCode->isEmpty() ? *groupCode : debtorsCode();
     const QDateTime now = Clock::now();
     reportDate_ = now.date();
@@ -100,19 +101,16 @@ QCoro::Task<> OutstandingScreenState::viewReport() {
     OutstandingResult result;
     QString failure;
     try {
-        result = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &group, &dateText,
-             ageing](CompanyLease& lease) -> QCoro::Task<OutstandingResult> {
-                OutstandingResult r;
-                if (ageing)
-                    r.ageing = OutstandingReportHelper::getAgeing(*lease.database(), companyId,
-                                                                  group, dateText);
-                else
-                    r.summary = OutstandingReportHelper::getGroupSummary(
-                        *lease.database(), companyId, group, dateText);
-                co_return r;
-            });
+        auto read = [&companyId, &group, &dateText, ageing](SqliteDatabase& db) {
+            OutstandingResult r;
+            if (ageing)
+                r.ageing = OutstandingReportHelper::getAgeing(db, companyId, group, dateText);
+            else
+                r.summary =
+                    OutstandingReportHelper::getGroupSummary(db, companyId, group, dateText);
+            return r;
+        };
+        result = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = failureText(e, "The outstanding report could not be read");
     }
@@ -148,15 +146,11 @@ std::optional<OutstandingBillsArgs> OutstandingScreenState::billsFor(int row) co
 }
 
 OutstandingPrintHead OutstandingScreenState::printHead() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = sources_.prefs();
     OutstandingPrintHead head;
-    head.address = ReportAddress::block(companyId_);
-    head.gstin = pref("gstin");
-    head.companyName = pref("name");
+    head.address = ReportAddress::block(prefs, companyId_);
+    head.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    head.companyName = ReportAddress::text(prefs, companyId_, "name");
     head.groupLabel = groupLabelOf(computedGroup_);
     head.dateText = shownDate(computedDate_);
     return head;

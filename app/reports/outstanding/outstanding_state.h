@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reports/outstanding/outstanding_pdf.h"
+#include "reports/report_sources.h"
 #include "services/reports/outstanding_records.h"
 
 namespace orvanta {
@@ -45,10 +46,14 @@ class OutstandingScreenState final : public QObject {
     static QString withSide(double balance);
 
     // Group: the argument or Sundry Debtors; report date: the argument (yyyy-mm-dd) or today;
-    // starting date today less 30 days, ending date today. Computes nothing.
-    OutstandingScreenState(QString companyId, std::optional<QString> groupCode = std::nullopt,
+    // starting date today less 30 days, ending date today. Computes nothing. Reads the books
+    // and the letterhead `sources` hands it.
+    OutstandingScreenState(ReportSources sources, QString companyId,
+                           std::optional<QString> groupCode = std::nullopt,
                            std::optional<QString> reportDate = std::nullopt,
                            QObject* parent = nullptr);
+
+    const ReportSources& sources() const { return sources_; }
 
     const QString& companyId() const { return companyId_; }
     const QString& groupCode() const { return groupCode_; }
@@ -103,6 +108,7 @@ class OutstandingScreenState final : public QObject {
     void changed();
 
   private:
+    ReportSources sources_;
     QString companyId_;
     QString groupCode_;
     QDate reportDate_;

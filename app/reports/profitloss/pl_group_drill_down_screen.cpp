@@ -15,11 +15,13 @@
 
 namespace orvanta {
 
-PlGroupDrillDownScreen::PlGroupDrillDownScreen(QString companyId, PLHeading heading,
-                                               QString fromDate, QString toDate, QWidget* parent)
+PlGroupDrillDownScreen::PlGroupDrillDownScreen(ReportSources sources, QString companyId,
+                                               PLHeading heading, QString fromDate, QString toDate,
+                                               QWidget* parent)
     // The heading's title is fixed English; as a key it finds no text and shows as given.
     : ReportPage(QStringLiteral("plGroupDrillDownScreen"), heading.title, AppScreen::reports,
                  parent, 0, AppBar::Leading::backArrow, Body::fills),
+      sources_(std::move(sources)),
       state_(std::move(companyId), std::move(heading), std::move(fromDate), std::move(toDate)) {
     setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout* column = this->column();
@@ -80,8 +82,8 @@ void PlGroupDrillDownScreen::_openItem(int line) {
         nav->push(new DepreciationScheduleScreen(target->companyId));
         return;
     }
-    nav->push(new LedgerViewScreen(target->companyId, target->accountCode, target->accountName,
-                                   target->fromDate, target->toDate, false));
+    nav->push(new LedgerViewScreen(sources_, target->companyId, target->accountCode,
+                                   target->accountName, target->fromDate, target->toDate, false));
 }
 
 bool PlGroupDrillDownScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 // Enter or a click opens one (the Rounded Off line opens nothing), Esc closes the page.
 #include "reports/profitloss/pl_group_drill_down_state.h"
 #include "reports/report_page.h"
+#include "reports/report_sources.h"
 
 class QLabel;
 class QListWidget;
@@ -14,8 +15,9 @@ namespace orvanta {
 class PlGroupDrillDownScreen final : public ReportPage {
     Q_OBJECT
   public:
-    PlGroupDrillDownScreen(QString companyId, PLHeading heading, QString fromDate, QString toDate,
-                           QWidget* parent = nullptr);
+    // `sources` are passed on to the ledgers it opens.
+    PlGroupDrillDownScreen(ReportSources sources, QString companyId, PLHeading heading,
+                           QString fromDate, QString toDate, QWidget* parent = nullptr);
 
     const PlGroupDrillDownState& state() const { return state_; }
     QListWidget* list() const { return list_; }
@@ -31,6 +33,7 @@ class PlGroupDrillDownScreen final : public ReportPage {
   private:
     void fill();
 
+    ReportSources sources_;
     PlGroupDrillDownState state_;
     QLabel* total_;
     QListWidget* list_;

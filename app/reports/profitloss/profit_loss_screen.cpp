@@ -72,11 +72,11 @@ QLabel* plStrip(const char* text, const char* colour, QWidget* parent) {
 
 }  // namespace
 
-ProfitLossScreen::ProfitLossScreen(QString companyId, QWidget* parent)
+ProfitLossScreen::ProfitLossScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("profitLossScreen"), QStringLiteral("rpt_profit_loss_title"),
                  AppScreen::reports, parent),
       companyId_(companyId),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
@@ -284,8 +284,8 @@ void ProfitLossScreen::openHeading(PlHeadingKey key) {
     const std::optional<PlDrillDownRequest> request = state_.drillDown(key);
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!request || !nav) return;
-    nav->push(new PlGroupDrillDownScreen(request->companyId, request->heading, request->fromDate,
-                                         request->toDate));
+    nav->push(new PlGroupDrillDownScreen(state_.sources(), request->companyId, request->heading,
+                                         request->fromDate, request->toDate));
 }
 
 bool ProfitLossScreen::eventFilter(QObject* watched, QEvent* event) {

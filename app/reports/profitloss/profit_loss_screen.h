@@ -21,7 +21,7 @@ namespace orvanta {
 class ProfitLossScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit ProfitLossScreen(QString companyId, QWidget* parent = nullptr);
+    ProfitLossScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     ProfitLossScreenState& state() { return state_; }

@@ -7,7 +7,7 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "reports/report_address.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
@@ -58,8 +58,9 @@ QString plMessage(const std::exception& e, const char* fallback) {
 
 }  // namespace
 
-ProfitLossScreenState::ProfitLossScreenState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+ProfitLossScreenState::ProfitLossScreenState(ReportSources sources, QString companyId,
+                                             QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     activeStartYear_ = activeFYStartYearNotifier().value();
     std::tie(from_, to_) = rangeOf(ProfitLossPreset::currentFy);
     connect(&activeFYStartYearNotifier(), &ValueNotifierBase::changed, this,
@@ -129,13 +130,11 @@ QCoro::Task<> ProfitLossScreenState::refreshStockFields() {
     std::optional<std::pair<double, bool>> read;
     QString failure;
     try {
-        read = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &toText](CompanyLease& lease) -> QCoro::Task<std::pair<double, bool>> {
-                co_return std::pair{
-                    ProfitLossHelper::getStockBalance(*lease.database(), toText, companyId),
-                    ProfitLossHelper::isClosingStockLocked(toText)};
-            });
+        auto stock = [&companyId, &toText](SqliteDatabase& db) {
+            return std::pair{ProfitLossHelper::getStockBalance(db, toText, companyId),
+                             ProfitLossHelper::isClosingStockLocked(toText)};
+        };
+        read = co_await runOnBooks(*sources_.books, companyId, stock);
     } catch (const std::exception& e) {
         failure = plMessage(e, "The closing stock could not be read");
     }
@@ -199,16 +198,17 @@ QCoro::Task<> ProfitLossScreenState::view() {
     std::optional<ProfitLossResult> computed;
     QString failure;
     try {
-        computed = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&](CompanyLease& lease) -> QCoro::Task<ProfitLossResult> {
-                const std::shared_ptr<SqliteDatabase> db = lease.database();
-                if (!locked)
-                    ProfitLossHelper::postClosingStockAdjustment(db, toText, companyId, closingStock);
-                const double opening = ProfitLossHelper::getOpeningStock(*db, companyId, fromText);
-                co_return ProfitLossHelper::getProfitLoss(*db, companyId, fromText, toText,
-                                                          closingStock, opening);
-            });
+        CompanyBooks::Work work = [&](BooksUnit& unit) -> QCoro::Task<bool> {
+            const std::shared_ptr<SqliteDatabase> db = unit.database();
+            if (!locked)
+                ProfitLossHelper::postClosingStockAdjustment(db, toText, companyId, closingStock);
+            const double opening = ProfitLossHelper::getOpeningStock(*db, companyId, fromText);
+            computed = ProfitLossHelper::getProfitLoss(*db, companyId, fromText, toText,
+                                                       closingStock, opening);
+            co_return true;
+        };
+        QCoro::Task<bool> running = sources_.books->runWithCompany(companyId, std::move(work));
+        co_await std::move(running);
     } catch (const std::exception& e) {
         failure = plMessage(e, "The profit and loss account could not be computed");
     }
@@ -295,15 +295,11 @@ PlScreenBlock ProfitLossScreenState::profitLossBlockOf(const ProfitLossResult& r
 }
 
 ProfitLossPdfInput ProfitLossScreenState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = sources_.prefs();
     ProfitLossPdfInput in;
-    in.address = ReportAddress::block(companyId_);
-    in.gstin = pref("gstin");
-    in.companyName = pref("name");
+    in.address = ReportAddress::block(prefs, companyId_);
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
     if (result_) {
         in.result = *result_;
         in.periodEnd = ReportFormat::_display(QDate::fromString(result_->toDate, Qt::ISODate));

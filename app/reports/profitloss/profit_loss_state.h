@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reports/profitloss/profit_loss_pdf.h"
+#include "reports/report_sources.h"
 #include "services/reports/profit_loss_helper.h"
 
 namespace orvanta {
@@ -61,8 +62,11 @@ class ProfitLossScreenState final : public QObject {
     static QDate lastPickableDate() { return QDate(2035, 1, 1); }
 
     // Reads the active financial year, sets the current financial year and follows the year
-    // while open. Reads nothing from the books until start().
-    explicit ProfitLossScreenState(QString companyId, QObject* parent = nullptr);
+    // while open. Reads nothing from the books until start(). Reads and posts in the books and
+    // reads the letterhead `sources` hands it.
+    ProfitLossScreenState(ReportSources sources, QString companyId, QObject* parent = nullptr);
+
+    const ReportSources& sources() const { return sources_; }
 
     // The first fill of the closing-stock field and its lock.
     QCoro::Task<> start() { return refreshStockFields(); }
@@ -139,6 +143,7 @@ class ProfitLossScreenState final : public QObject {
   private:
     void activeYearChanged();
 
+    ReportSources sources_;
     QString companyId_;
     QDate from_;
     QDate to_;

@@ -41,10 +41,10 @@ QFrame* tdsDivider(QWidget* parent) {
 
 }  // namespace
 
-TdsReportScreen::TdsReportScreen(QString companyId, QWidget* parent)
+TdsReportScreen::TdsReportScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("tdsReportScreen"), QStringLiteral("tds_report_title"),
                  AppScreen::reports, parent, 0),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     // The tabs fill the page edge to edge; the quarterly tab scrolls its own cards.
     QVBoxLayout* root = column();
     root->setContentsMargins(0, 0, 0, 0);
@@ -299,7 +299,7 @@ void TdsReportScreen::openLedger() {
     if (!state_.canViewLedger()) return;
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) return;
-    nav->push(new LedgerViewScreen(state_.companyId(), *state_.selectedAccount(),
+    nav->push(new LedgerViewScreen(state_.sources(), state_.companyId(), *state_.selectedAccount(),
                                    state_.selectedAccountName(), ReportFormat::_iso(state_.from()),
                                    ReportFormat::_iso(state_.to()), false));
 }

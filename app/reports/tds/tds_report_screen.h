@@ -28,7 +28,7 @@ class CircularProgressIndicator;
 class TdsReportScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit TdsReportScreen(QString companyId, QWidget* parent = nullptr);
+    TdsReportScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_.companyId(); }
     TdsReportScreenState& state() { return state_; }

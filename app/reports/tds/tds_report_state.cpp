@@ -7,8 +7,7 @@
 #include "language/app_strings.h"
 #include "reports/tds/tds_excel_exporter.h"
 #include "services/accounts/tds_ledgers.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
@@ -26,18 +25,24 @@ struct TdsOpening {
     std::vector<TdsReportScreenState::Account> accounts;
 };
 
-QCoro::Task<std::vector<TdsReportSection>> tdsBuildQuarter(QString companyId, TdsQuarter quarter) {
-    co_return co_await DatabaseHelper::instance().runWithCompany(
-        companyId,
-        [&companyId, &quarter](CompanyLease& lease) -> QCoro::Task<std::vector<TdsReportSection>> {
-            co_return TdsReportHelper::build(*lease.database(), companyId, quarter);
-        });
+QCoro::Task<std::vector<TdsReportSection>> tdsBuildQuarter(CompanyBooks& books, QString companyId,
+                                                           TdsQuarter quarter) {
+    auto build = [&companyId, &quarter](SqliteDatabase& db) {
+        return TdsReportHelper::build(db, companyId, quarter);
+    };
+    co_return co_await runOnBooks(books, companyId, build);
 }
 
 }  // namespace
 
-TdsReportScreenState::TdsReportScreenState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)), builder_(&tdsBuildQuarter) {}
+TdsReportScreenState::TdsReportScreenState(ReportSources sources, QString companyId,
+                                           QObject* parent)
+    : QObject(parent),
+      sources_(std::move(sources)),
+      companyId_(std::move(companyId)),
+      builder_([books = sources_.books](QString companyId, TdsQuarter quarter) {
+          return tdsBuildQuarter(*books, std::move(companyId), quarter);
+      }) {}
 
 QString TdsReportScreenState::companyIdFrom(const QVariant& argument) {
     if (argument.typeId() == QMetaType::QString) return argument.toString();
@@ -66,16 +71,14 @@ QCoro::Task<> TdsReportScreenState::open() {
     const QString companyId = companyId_;
     TdsOpening opening;
     try {
-        opening = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<TdsOpening> {
-                const std::shared_ptr<SqliteDatabase> held = lease.database();
-                SqliteDatabase& db = *held;
-                TdsOpening out;
-                out.activeYear = FinancialYearHelper::getActiveFYStartYear(db, companyId);
-                for (const TdsLedger& l : TdsLedgers::list(db, companyId, TdsLedgers::Which::all))
-                    out.accounts.push_back({l.code, l.name});
-                co_return out;
-            });
+        auto read = [&companyId](SqliteDatabase& db) {
+            TdsOpening out;
+            out.activeYear = FinancialYearHelper::getActiveFYStartYear(db, companyId);
+            for (const TdsLedger& l : TdsLedgers::list(db, companyId, TdsLedgers::Which::all))
+                out.accounts.push_back({l.code, l.name});
+            return out;
+        };
+        opening = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         if (!self) co_return;
         qDebug().noquote() << QStringLiteral("TDS report load error: ") + messageOf(e);
@@ -92,7 +95,7 @@ QCoro::Task<> TdsReportScreenState::open() {
     fyStartYear_ = year;
     accounts_ = std::move(opening.accounts);
     companyName_ =
-        PreferenceStore::instance().getString(companyId_ + QStringLiteral("_name")).value_or(QString());
+        sources_.prefs().getString(companyId_ + QStringLiteral("_name")).value_or(QString());
     quarter_ = year == todaysYear ? quarterOf(today) : 1;
     from_ = QDate(year, 4, 1);
     const QDate yearEnd(year + 1, 3, 31);
@@ -165,15 +168,12 @@ QCoro::Task<> TdsReportScreenState::exportLedger() {
     const QString to = ReportFormat::_iso(to_);
     QCoro::Task<> running = runExport(
         TdsExcelExporter::ledgerFileName(accountName, from, to),
-        [companyId, name, account, accountName, from,
+        [books = sources_.books, companyId, name, account, accountName, from,
          to]() -> QCoro::Task<std::optional<QString>> {
-            TdsGroupedLedger ledger = co_await DatabaseHelper::instance().runWithCompany(
-                companyId,
-                [&companyId, &account, &from, &to](CompanyLease& lease)
-                    -> QCoro::Task<TdsGroupedLedger> {
-                    co_return TdsReportHelper::groupedLedger(*lease.database(), companyId, from,
-                                                             account, to);
-                });
+            auto read = [&companyId, &account, &from, &to](SqliteDatabase& db) {
+                return TdsReportHelper::groupedLedger(db, companyId, from, account, to);
+            };
+            TdsGroupedLedger ledger = co_await runOnBooks(*books, companyId, read);
             QCoro::Task<std::optional<QString>> saving =
                 TdsExcelExporter::exportLedger(name, from, std::move(ledger), accountName, to);
             co_return co_await std::move(saving);

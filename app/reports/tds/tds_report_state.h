@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "reports/report_sources.h"
 #include "services/tax/tds/tds_report_helper.h"
 #include "utils/files/document_saver.h"
 
@@ -32,11 +33,14 @@ class TdsReportScreenState : public QObject {
         bool error = false;
     };
     // Builds a quarter's sections; the screen's own runs TdsReportHelper::build as a unit of
-    // work on the company. RAISES what the build raises.
+    // work on the books it is handed. RAISES what the build raises.
     using QuarterBuilder =
         std::function<QCoro::Task<std::vector<TdsReportSection>>(QString companyId, TdsQuarter)>;
 
-    explicit TdsReportScreenState(QString companyId, QObject* parent = nullptr);
+    // Reads the books and the company's name `sources` hands it.
+    TdsReportScreenState(ReportSources sources, QString companyId, QObject* parent = nullptr);
+
+    const ReportSources& sources() const { return sources_; }
 
     // The company id of a route argument: a text, or a map's "companyId"; "" for anything else.
     static QString companyIdFrom(const QVariant& argument);
@@ -105,6 +109,7 @@ class TdsReportScreenState : public QObject {
     void finishExport(const std::optional<QString>& path);
     void setNotice(QString text, bool error);
 
+    ReportSources sources_;
     QString companyId_;
     std::optional<int> fyStartYear_;
     QString companyName_;

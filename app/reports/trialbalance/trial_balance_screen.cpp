@@ -45,11 +45,11 @@ const char* tbPresetTitle(TrialBalancePreset p) {
 
 }  // namespace
 
-TrialBalanceScreen::TrialBalanceScreen(QString companyId, QWidget* parent)
+TrialBalanceScreen::TrialBalanceScreen(ReportSources sources, QString companyId, QWidget* parent)
     : ReportPage(QStringLiteral("trialBalanceScreen"), QStringLiteral("rpt_trial_balance_title"),
                  AppScreen::reports, parent),
       companyId_(companyId),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     QWidget* body = this->body();
     QVBoxLayout* column = this->column();
 
@@ -148,7 +148,7 @@ void TrialBalanceScreen::openRow(int row) {
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav) return;
     const TrialBalanceRow& r = rows[static_cast<size_t>(row)];
-    nav->push(new LedgerViewScreen(companyId_, r.accountCode, r.nameEn,
+    nav->push(new LedgerViewScreen(state_.sources(), companyId_, r.accountCode, r.nameEn,
                                    ReportFormat::_iso(state_.loadedFrom()),
                                    ReportFormat::_iso(state_.loadedTo()), false));
 }

@@ -22,7 +22,7 @@ class ReportTableModel;
 class TrialBalanceScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit TrialBalanceScreen(QString companyId, QWidget* parent = nullptr);
+    TrialBalanceScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     TrialBalanceScreenState& state() { return state_; }

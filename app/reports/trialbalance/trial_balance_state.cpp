@@ -3,12 +3,12 @@
 #include "models/notifiers/app_notifiers.h"
 #include "reports/report_address.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
-#include "utils/report_format.h"
+#include "utils/data_error.h"
 #include "utils/date_text.h"
+#include "utils/report_format.h"
 
 namespace orvanta {
 
@@ -28,8 +28,9 @@ QString trialBalancePresetText(TrialBalancePreset preset) {
     return QStringLiteral("_PresetRange.custom");
 }
 
-TrialBalanceScreenState::TrialBalanceScreenState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)) {
+TrialBalanceScreenState::TrialBalanceScreenState(ReportSources sources, QString companyId,
+                                                 QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), companyId_(std::move(companyId)) {
     activeStartYear_ = activeFYStartYearNotifier().value();
     std::tie(from_, to_) = rangeOf(TrialBalancePreset::currentFy);
     connect(&activeFYStartYearNotifier(), &ValueNotifierBase::changed, this,
@@ -101,11 +102,10 @@ QCoro::Task<> TrialBalanceScreenState::load() {
     std::vector<TrialBalanceRow> rows;
     QString failure;
     try {
-        rows = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, &toText](CompanyLease& lease) -> QCoro::Task<std::vector<TrialBalanceRow>> {
-                co_return TrialBalanceHelper::getTrialBalance(*lease.database(), companyId, toText);
-            });
+        auto read = [&companyId, &toText](SqliteDatabase& db) {
+            return TrialBalanceHelper::getTrialBalance(db, companyId, toText);
+        };
+        rows = co_await runOnBooks(*sources_.books, companyId, read);
     } catch (const std::exception& e) {
         failure = messageOf(e);
         if (failure.isEmpty()) failure = QStringLiteral("The trial balance could not be read");
@@ -122,15 +122,11 @@ QCoro::Task<> TrialBalanceScreenState::load() {
 }
 
 TrialBalancePdfInput TrialBalanceScreenState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = sources_.prefs();
     TrialBalancePdfInput in;
-    in.address = ReportAddress::block(companyId_);
-    in.gstin = pref("gstin");
-    in.companyName = pref("name");
+    in.address = ReportAddress::block(prefs, companyId_);
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
     in.fromText = date_text::slashed(loadedFrom_);
     in.toText = date_text::slashed(loadedTo_);
     in.rows = rows_;

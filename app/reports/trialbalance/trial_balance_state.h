@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "reports/report_sources.h"
 #include "reports/trialbalance/trial_balance_pdf.h"
 #include "services/reports/trial_balance_helper.h"
 
@@ -31,9 +32,10 @@ class TrialBalanceScreenState final : public QObject {
     static QDate lastPickableDate() { return QDate(2035, 1, 1); }
 
     // Reads the active financial year, sets the current financial year and follows the year
-    // while open. Loads nothing.
-    explicit TrialBalanceScreenState(QString companyId, QObject* parent = nullptr);
+    // while open. Loads nothing. Reads the books and the letterhead `sources` hands it.
+    TrialBalanceScreenState(ReportSources sources, QString companyId, QObject* parent = nullptr);
 
+    const ReportSources& sources() const { return sources_; }
     const QString& companyId() const { return companyId_; }
     QDate fromDate() const { return from_; }
     QDate toDate() const { return to_; }
@@ -79,6 +81,7 @@ class TrialBalanceScreenState final : public QObject {
   private:
     void activeYearChanged();
 
+    ReportSources sources_;
     QString companyId_;
     QDate from_;
     QDate to_;

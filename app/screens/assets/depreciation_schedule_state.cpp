@@ -150,17 +150,13 @@ QCoro::Task<> DepreciationScheduleState::run() {
 }
 
 DepreciationSchedulePdfInput DepreciationScheduleState::printInput() const {
-    const auto pref = [this](const char* field) {
-        return PreferenceStore::instance()
-            .getString(companyId_ + QLatin1Char('_') + QLatin1String(field))
-            .value_or(QString());
-    };
+    PreferenceStore& prefs = PreferenceStore::instance();
     DepreciationSchedulePdfInput in;
     in.endText = endText();
     in.startText = startText();
-    in.address = ReportAddress::block(companyId_);
-    in.gstin = pref("gstin");
-    in.companyName = pref("name");
+    in.address = ReportAddress::block(prefs, companyId_);
+    in.gstin = ReportAddress::text(prefs, companyId_, "gstin");
+    in.companyName = ReportAddress::text(prefs, companyId_, "name");
     in.financialYear = financialYear_;
     in.rows = rows_;
     in.totals = totals();

@@ -143,13 +143,17 @@ std::vector<BankTxnRow> brVoucherRows(SqliteDatabase& db, const QString& bankCod
 }  // namespace
 
 std::vector<QVariantMap> BankReconciliationHelper::getBankLedgers(const QString& companyId) {
-    auto db = LedgerReportHelper::_requireDb();
+    return getBankLedgers(*LedgerReportHelper::_requireDb(), companyId);
+}
+
+std::vector<QVariantMap> BankReconciliationHelper::getBankLedgers(SqliteDatabase& db,
+                                                                  const QString& companyId) {
     QStringList cols;
-    for (const QString& c : db->tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
-    return db->query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM ledgers WHERE company_id = ? AND "
-                                        "group_code = 'GRP_BANK_ACCOUNTS' ORDER BY name_en"),
-                     {companyId});
+    for (const QString& c : db.tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
+    return db.query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ledgers WHERE company_id = ? AND "
+                                       "group_code = 'GRP_BANK_ACCOUNTS' ORDER BY name_en"),
+                    {companyId});
 }
 
 std::vector<BankTxnRow> BankReconciliationHelper::voucherRows(const QString& bankCode,
@@ -373,18 +377,30 @@ BankReconSummary BankReconciliationHelper::getSummary(const QString& bankCode,
                                                       const QString& companyId,
                                                       const QString& fromIso,
                                                       const QString& toIso) {
-    auto db = LedgerReportHelper::_requireDb();
-    return _summaryOf(*db, bankCode, companyId, fromIso, toIso,
-                      _unclearedBankRows(*db, bankCode, companyId, toIso));
+    return getSummary(*LedgerReportHelper::_requireDb(), bankCode, companyId, fromIso, toIso);
+}
+
+BankReconSummary BankReconciliationHelper::getSummary(SqliteDatabase& db, const QString& bankCode,
+                                                      const QString& companyId,
+                                                      const QString& fromIso,
+                                                      const QString& toIso) {
+    return _summaryOf(db, bankCode, companyId, fromIso, toIso,
+                      _unclearedBankRows(db, bankCode, companyId, toIso));
 }
 
 BankReconciliationHelper::Reconciliation BankReconciliationHelper::getReconciliation(
     const QString& bankCode, const QString& companyId, const QString& fromIso,
     const QString& toIso) {
-    auto db = LedgerReportHelper::_requireDb();
-    std::vector<BankTxnRow> uncleared = _unclearedBankRows(*db, bankCode, companyId, toIso);
+    return getReconciliation(*LedgerReportHelper::_requireDb(), bankCode, companyId, fromIso,
+                             toIso);
+}
+
+BankReconciliationHelper::Reconciliation BankReconciliationHelper::getReconciliation(
+    SqliteDatabase& db, const QString& bankCode, const QString& companyId, const QString& fromIso,
+    const QString& toIso) {
+    std::vector<BankTxnRow> uncleared = _unclearedBankRows(db, bankCode, companyId, toIso);
     Reconciliation out;
-    out.summary = _summaryOf(*db, bankCode, companyId, fromIso, toIso, uncleared);
+    out.summary = _summaryOf(db, bankCode, companyId, fromIso, toIso, uncleared);
     out.entries = _categorized(_merged(std::move(uncleared)), fromIso);
     return out;
 }

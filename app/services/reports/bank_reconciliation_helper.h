@@ -23,6 +23,7 @@ public:
     // The company's ledgers in GRP_BANK_ACCOUNTS itself (not its sub-groups), all columns, by
     // name_en.
     static std::vector<QVariantMap> getBankLedgers(const QString& companyId);
+    static std::vector<QVariantMap> getBankLedgers(SqliteDatabase& db, const QString& companyId);
     // The bank-side rows of the non-cancelled payments and receipts on the bank dated up to
     // toIso, with their clearing dates, by date, voucher id, source table and source id.
     static std::vector<BankTxnRow> voucherRows(const QString& bankCode, const QString& companyId,
@@ -39,6 +40,9 @@ public:
                                                               const QString& toIso);
     static BankReconSummary getSummary(const QString& bankCode, const QString& companyId,
                                        const QString& fromIso, const QString& toIso);
+    static BankReconSummary getSummary(SqliteDatabase& db, const QString& bankCode,
+                                       const QString& companyId, const QString& fromIso,
+                                       const QString& toIso);
     static BankReconCategorizedEntries getCategorizedUnclearedEntries(const QString& bankCode,
                                                                       const QString& companyId,
                                                                       const QString& fromIso,
@@ -52,6 +56,9 @@ public:
     };
     static Reconciliation getReconciliation(const QString& bankCode, const QString& companyId,
                                             const QString& fromIso, const QString& toIso);
+    static Reconciliation getReconciliation(SqliteDatabase& db, const QString& bankCode,
+                                            const QString& companyId, const QString& fromIso,
+                                            const QString& toIso);
 
     // Clears the row, or each of its merged lines one after another, on clrIso.
     static void setClearedForRow(const QString& bankCode, const QString& clrIso,

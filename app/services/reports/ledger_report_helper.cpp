@@ -583,12 +583,16 @@ double LedgerReportHelper::derivedOpeningBalance(SqliteDatabase& db, const QStri
 }
 
 std::vector<QVariantMap> LedgerReportHelper::getAllLedgersForDropdown(const QString& companyId) {
-    auto db = _requireDb();
+    return getAllLedgersForDropdown(*_requireDb(), companyId);
+}
+
+std::vector<QVariantMap> LedgerReportHelper::getAllLedgersForDropdown(SqliteDatabase& db,
+                                                                      const QString& companyId) {
     QStringList cols;
-    for (const QString& c : db->tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
-    return db->query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM ledgers WHERE company_id = ? ORDER BY name_en ASC"),
-                     {companyId});
+    for (const QString& c : db.tableColumns(QStringLiteral("ledgers"))) cols << quoteIdentifier(c);
+    return db.query(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ledgers WHERE company_id = ? ORDER BY name_en ASC"),
+                    {companyId});
 }
 
 QString LedgerReportHelper::typeLabel(const QString& voucherType) {

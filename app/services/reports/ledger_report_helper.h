@@ -127,6 +127,8 @@ public:
 
     // Every ledgers row of the company, all columns, ordered by name_en (byte order).
     static std::vector<QVariantMap> getAllLedgersForDropdown(const QString& companyId);
+    static std::vector<QVariantMap> getAllLedgersForDropdown(SqliteDatabase& db,
+                                                             const QString& companyId);
 
     // The nine ledgers whose lines are derived from bill totals: sales, purchase, the six GST
     // ledgers and round-off (exact codes).

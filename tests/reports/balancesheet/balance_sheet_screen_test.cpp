@@ -13,6 +13,7 @@
 
 #include "fakes/balance_sheet_books.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
@@ -173,7 +174,7 @@ TEST_F(BalanceSheetPage, PreviousYearEndByKeysThenTheLinksOpenTheirPages) {
 TEST_F(BalanceSheetPage, HindiShowsTheSameSheet) {
     writeBalanceSheetBooks(*books_);
     appLanguageNotifier().setValue(AppLanguage::hindi);
-    BalanceSheetScreen screen(kBswCo);
+    BalanceSheetScreen screen(processReportSources(), kBswCo);
     screen.resize(1100, 1000);
     screen.show();
     screen.state().setAsOnDate(QDate(2026, 3, 31));
@@ -190,7 +191,7 @@ TEST_F(BalanceSheetPage, ALossWithADifference) {
     db_->execute(s("UPDATE ledgers SET opening_balance = 99000 WHERE account_code = 'ACC_CASH'"));
     books_->journal({.no = s("J1"), .date = s("2025-06-01"),
                      .lines = {{s("ACC_SALARY"), s("DEBIT"), 12000}, {s("ACC_CASH"), s("CREDIT"), 12000}}});
-    BalanceSheetScreen screen(kBswCo);
+    BalanceSheetScreen screen(processReportSources(), kBswCo);
     screen.resize(1100, 900);
     screen.show();
     screen.state().setAsOnDate(QDate(2026, 3, 31));

@@ -8,6 +8,7 @@
 
 #include "fakes/balance_sheet_books.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
 #include "reports/balancesheet/balance_sheet_pdf.h"
@@ -70,7 +71,7 @@ class BalanceSheetStateTest : public ::testing::Test {
     }
     // The lines of a view as on the date.
     QStringList viewed(const QDate& date) {
-        BalanceSheetScreenState state(kBssCo);
+        BalanceSheetScreenState state(processReportSources(), kBssCo);
         state.setAsOnDate(date);
         QCoro::waitFor(state.view());
         EXPECT_TRUE(state.notice().isEmpty()) << state.notice().toStdString();
@@ -100,7 +101,7 @@ TEST_F(BalanceSheetStateTest, PresetsFollowTodayAndTheActiveYear) {
     };
     for (const Case& c : cases) {
         Clock::setFixed(QDateTime(c.today, QTime(10, 0)));
-        BalanceSheetScreenState state(kBssCo);
+        BalanceSheetScreenState state(processReportSources(), kBssCo);
         EXPECT_EQ(shown(state.asOnDate()), s("31/03/") + QString::number(
                                                              ReportFormat::_fyEndFor(c.today).year()));
         state.choosePreset(c.preset);
@@ -112,9 +113,9 @@ TEST_F(BalanceSheetStateTest, PresetsFollowTodayAndTheActiveYear) {
 TEST_F(BalanceSheetStateTest, TheActiveYearMovesOnlyTheCurrentYearEnd) {
     Clock::setFixed(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
     activeFYStartYearNotifier().setValue(2024);
-    BalanceSheetScreenState fyEnd(kBssCo);
-    BalanceSheetScreenState today(kBssCo);
-    BalanceSheetScreenState picked(kBssCo);
+    BalanceSheetScreenState fyEnd(processReportSources(), kBssCo);
+    BalanceSheetScreenState today(processReportSources(), kBssCo);
+    BalanceSheetScreenState picked(processReportSources(), kBssCo);
     EXPECT_EQ(fyEnd.preset(), BalanceSheetPreset::currentFyEnd);
     EXPECT_EQ(shown(fyEnd.asOnDate()), s("31/03/2025"));
     EXPECT_EQ(shown(fyEnd.dateOf(BalanceSheetPreset::previousFyEnd)), s("31/03/2024"));
@@ -139,7 +140,7 @@ TEST_F(BalanceSheetStateTest, TheWorkedSheetAndAResultThatKeepsItsDate) {
     PreferenceStore::instance().setString(kBssCo + s("_gstin"), s("03AAACG1234A1Z5"));
     PreferenceStore::instance().setString(kBssCo + s("_street"), s(" 12 Mall Rd "));
 
-    BalanceSheetScreenState state(kBssCo);
+    BalanceSheetScreenState state(processReportSources(), kBssCo);
     EXPECT_TRUE(state.lines().empty());
     int changes = 0;
     QObject::connect(&state, &BalanceSheetScreenState::changed, [&changes] { ++changes; });

@@ -22,6 +22,7 @@
 
 #include "fakes/fake_channels.h"
 #include "fakes/fake_http_server.h"
+#include "fakes/report_books.h"
 #include "fakes/report_table_cells.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -166,7 +167,7 @@ TEST_F(BankReconPages, ThePanelOpensTheRegisterOfALineAndANewDateTakesItAway) {
 
 TEST_F(BankReconPages, WithoutABankTheRedLineShowsAndViewStaysOff) {
     keys_["ai_api_key_gemini"] = "key";
-    BankReconciliationScreen screen(kBwCo);
+    BankReconciliationScreen screen(processReportSources(), kBwCo);
     screen.resize(1100, 700);
     screen.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.state().loaded(); }));

@@ -9,13 +9,14 @@
 #include <map>
 
 #include "fakes/fake_channels.h"
+#include "fakes/report_books.h"
 #include "reports/bankrec/bank_recon_books.h"
 #include "reports/bankrec/bank_recon_drill_down_state.h"
 #include "reports/bankrec/bank_reconciliation_state.h"
 #include "services/db/database_helper.h"
-#include "services/reports/bank_reconciliation_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
+#include "services/reports/bank_reconciliation_helper.h"
 #include "utils/clock.h"
 
 using namespace orvanta;
@@ -43,7 +44,7 @@ class BankReconStateTest : public ::testing::Test {
 
     // A state on the sample books for April to June 2025, its View done.
     std::unique_ptr<BankReconciliationState> viewed() {
-        auto state = std::make_unique<BankReconciliationState>(kBrCo);
+        auto state = std::make_unique<BankReconciliationState>(processReportSources(), kBrCo);
         QCoro::waitFor(state->init());
         state->setFromDate(QDate(2025, 4, 1));
         state->setToDate(QDate(2025, 6, 30));
@@ -77,14 +78,14 @@ TEST_F(BankReconStateTest, StartsOnTheFinancialYearHoldingToday) {
     for (const Case& c : {Case{{2026, 1, 15}, {2025, 4, 1}}, Case{{2026, 2, 15}, {2025, 4, 1}},
                           Case{{2026, 4, 1}, {2026, 4, 1}}, Case{{2025, 3, 31}, {2024, 4, 1}}}) {
         Clock::setFixed(QDateTime(c.today, QTime(9, 0)));
-        BankReconciliationState state(kBrCo);
+        BankReconciliationState state(processReportSources(), kBrCo);
         EXPECT_EQ(state.fromDate(), c.from) << c.today.toString().toStdString();
         EXPECT_EQ(state.toDate(), c.today);
     }
 }
 
 TEST_F(BankReconStateTest, ACompanyWithoutBanksChoosesNoneAndCannotView) {
-    BankReconciliationState state(kBrCo);
+    BankReconciliationState state(processReportSources(), kBrCo);
     QCoro::waitFor(state.init());
     EXPECT_TRUE(state.loaded());
     EXPECT_TRUE(state.bankLedgers().empty());

@@ -18,6 +18,7 @@
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "language/app_language_notifier.h"
 #include "reports/gst/gst_return_company.h"
 #include "reports/gst/gst_returns_screen.h"
@@ -308,10 +309,11 @@ TEST_F(GstReturnsKeys, PicturesOfTheScreensShowTheirFiguresInEnglishAndHindi) {
         SCOPED_TRACE(annual ? "GSTR-9" : "GSTR-1");
         GstSummaryPage* page = nullptr;
         if (annual)
-            page = new Gstr9SummaryScreen(company_->id(), k("2024-04-01"), k("2025-03-31"),
-                                          k("2024-25"));
+            page = new Gstr9SummaryScreen(processReportSources(), company_->id(), k("2024-04-01"),
+                                          k("2025-03-31"), k("2024-25"));
         else
-            page = new Gstr1SummaryScreen(company_->id(), k("2025-03-01"), k("2025-03-31"));
+            page = new Gstr1SummaryScreen(processReportSources(), company_->id(), k("2025-03-01"),
+                                          k("2025-03-31"));
         h_->shell()->content()->push(page);
         waitLoaded(page);
         EXPECT_EQ(page->nameLabel()->text(), k("Shree Ganesh & Sons, Ludhiana"));
@@ -361,7 +363,8 @@ TEST_F(GstReturnsKeys, PicturesOfTheScreensShowTheirFiguresInEnglishAndHindi) {
     // plain notice bar, and Export to Excel saves nothing.
     company_->db().execute(k("UPDATE invoice_master SET taxable_amount = 'abc' WHERE invoice_no "
                              "= 'OV/Sales/1003'"));
-    auto* failed = new Gstr1SummaryScreen(company_->id(), k("2025-03-01"), k("2025-03-31"));
+    auto* failed = new Gstr1SummaryScreen(processReportSources(), company_->id(), k("2025-03-01"),
+                                          k("2025-03-31"));
     h_->shell()->content()->push(failed);
     waitLoaded(failed);
     EXPECT_FALSE(failed->ringShown());

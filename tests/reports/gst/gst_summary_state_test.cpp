@@ -16,6 +16,7 @@
 
 #include <map>
 
+#include "fakes/report_books.h"
 #include "reports/gst/gst_return_company.h"
 #include "reports/gst/gstr1_excel_exporter.h"
 #include "reports/gst/gstr1_summary_state.h"
@@ -81,14 +82,16 @@ class GstSummaryStates : public ::testing::Test {
     }
     std::unique_ptr<Gstr1SummaryScreenState> gstr1(const QString& from = kMarchFrom,
                                                    const QString& to = kMarchTo) {
-        auto state = std::make_unique<Gstr1SummaryScreenState>(kSumCo, from, to);
+        auto state =
+            std::make_unique<Gstr1SummaryScreenState>(processReportSources(), kSumCo, from, to);
         QCoro::waitFor(state->load());
         return state;
     }
     std::unique_ptr<Gstr9SummaryScreenState> gstr9(const QString& from = u("2024-04-01"),
                                                    const QString& to = u("2025-03-31"),
                                                    const QString& label = u("2024-25")) {
-        auto state = std::make_unique<Gstr9SummaryScreenState>(kSumCo, from, to, label);
+        auto state = std::make_unique<Gstr9SummaryScreenState>(processReportSources(), kSumCo, from,
+                                                               to, label);
         QCoro::waitFor(state->load());
         return state;
     }
@@ -195,7 +198,8 @@ TEST_F(GstSummaryStates, TheAddressLineJoinsWhatTheProfileHolds) {
         prefs.setString(kSumCo + u("_area"), u(c.area));
         prefs.setString(kSumCo + u("_state"), u(c.state));
         prefs.setString(kSumCo + u("_pincode"), u(c.pin));
-        EXPECT_EQ(GstSummaryState::readLetterhead(kSumCo).addressLine, u(c.line));
+        EXPECT_EQ(GstSummaryState::readLetterhead(PreferenceStore::instance(), kSumCo).addressLine,
+                  u(c.line));
     }
 }
 
@@ -449,7 +453,8 @@ TEST_F(GstSummaryStates, AFailedLoadEndsLoadingAndTheJsonReadsTheBooksAfresh) {
     }
 
     // The books mended, Generate JSON of the screen that failed to load saves the file.
-    auto one = std::make_unique<Gstr1SummaryScreenState>(kSumCo, kMarchFrom, kMarchTo);
+    auto one = std::make_unique<Gstr1SummaryScreenState>(processReportSources(), kSumCo, kMarchFrom,
+                                                         kMarchTo);
     QCoro::waitFor(one->load());
     db_->execute(u("UPDATE invoice_master SET taxable_amount = 1000 WHERE invoice_no = "
                    "'OV/Sales/1003'"));

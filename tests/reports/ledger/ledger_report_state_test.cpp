@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "reports/ledger/ledger_report_state.h"
@@ -44,7 +45,7 @@ TEST_F(LedgerReportStateTest, DatesStartAtTheFinancialYearOfToday) {
     for (const Case& c : {Case{{2026, 2, 15}, "01/04/2025", "15/02/2026"},
                           Case{{2026, 4, 1}, "01/04/2026", "01/04/2026"}}) {
         Clock::setFixed(QDateTime(c.today, QTime(9, 0)));
-        LedgerReportState state(kLrsCo);
+        LedgerReportState state(processReportSources(), kLrsCo);
         EXPECT_EQ(state.fromDate().toString(s("dd/MM/yyyy")), s(c.from));
         EXPECT_EQ(state.toDate().toString(s("dd/MM/yyyy")), s(c.to));
         EXPECT_FALSE(state.skipOpening());
@@ -53,7 +54,7 @@ TEST_F(LedgerReportStateTest, DatesStartAtTheFinancialYearOfToday) {
 
 TEST_F(LedgerReportStateTest, ViewLedgerRefusesUntilTheChoiceIsWhole) {
     Clock::setFixed(QDateTime(QDate(2026, 2, 15), QTime(9, 0)));
-    LedgerReportState state(kLrsCo);
+    LedgerReportState state(processReportSources(), kLrsCo);
     // No account, whatever the dates.
     EXPECT_EQ(state.viewChoice().refusalKey, s("ledger_select_account_first"));
     state.setFromDate(QDate(2026, 3, 1));
@@ -109,7 +110,7 @@ TEST_F(LedgerReportStateTest, TheLedgersLoadInEnglishOrderAndAFailureOpensNothin
     Books books(*db, kLrsCo);
     books.ledger(s("ZED"), s("Zed"), s("GRP_SUNDRY_DEBTORS"));
     books.ledger(s("AAA"), s("Aaa"), s("GRP_SUNDRY_DEBTORS"));
-    LedgerReportState state(kLrsCo);
+    LedgerReportState state(processReportSources(), kLrsCo);
     const auto rows = QCoro::waitFor(state.loadLedgers());
     ASSERT_TRUE(rows.has_value());
     ASSERT_GE(rows->size(), 3u);

@@ -21,6 +21,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/fake_channels.h"
 #include "fakes/pdf_tool.h"
+#include "fakes/report_books.h"
 #include "fakes/tds_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -80,7 +81,8 @@ class LedgerScreens : public ::testing::Test {
     }
     LedgerViewScreen* openCash(const QString& from = s("2025-04-01"),
                                const QString& to = s("2025-04-30")) {
-        auto* screen = new LedgerViewScreen(kLswCo, s("ACC_CASH"), s("Cash"), from, to, false);
+        auto* screen = new LedgerViewScreen(processReportSources(), kLswCo, s("ACC_CASH"),
+                                            s("Cash"), from, to, false);
         nav_.push(screen);
         settle();
         return screen;
@@ -187,8 +189,8 @@ TEST_F(LedgerScreens, AGroupedTdsLineOpensItsDeductionsAndARowItsJournal) {
     // The quarter brings its own Alpha and Beta.
     db_->execute(s("DELETE FROM ledgers WHERE account_code IN ('ALPHA', 'BETA')"));
     seedTdsQuarter(*books_);
-    auto* screen = new LedgerViewScreen(kLswCo, s("ACC_TDS_JOB_WORK"), s("TDS Job Work"),
-                                        s("2025-04-01"), s("2025-06-30"), false);
+    auto* screen = new LedgerViewScreen(processReportSources(), kLswCo, s("ACC_TDS_JOB_WORK"),
+                                        s("TDS Job Work"), s("2025-04-01"), s("2025-06-30"), false);
     nav_.push(screen);
     settle();
     int april = -1;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/report_books.h"
 #include "fakes/tds_books.h"
 #include "fakes/utf8_text.h"
 #include "reports/ledger/ledger_view_state.h"
@@ -59,7 +60,8 @@ class LedgerViewStateTest : public ::testing::Test {
     std::unique_ptr<LedgerViewState> loaded(bool skip = false, const QString& account = s("ACC_CASH"),
                                             const QString& from = s("2025-04-01"),
                                             const QString& to = s("2025-04-30")) {
-        auto state = std::make_unique<LedgerViewState>(kLvsCo, account, s("Cash"), from, to, skip);
+        auto state = std::make_unique<LedgerViewState>(processReportSources(), kLvsCo, account,
+                                                       s("Cash"), from, to, skip);
         QCoro::waitFor(state->load());
         return state;
     }
@@ -286,7 +288,8 @@ TEST_F(LedgerViewStateTest, ALongStatementShowsItsFirstLinesWhileItReadsTheRest)
     enum class During { nothing, save, fail };
     for (const During during : {During::nothing, During::fail, During::save}) {
         SCOPED_TRACE(static_cast<int>(during));
-        LedgerViewState state(kLvsCo, s("ACC_CASH"), s("Cash"), s("2025-04-01"), s("2025-04-30"), false);
+        LedgerViewState state(processReportSources(), kLvsCo, s("ACC_CASH"), s("Cash"),
+                              s("2025-04-01"), s("2025-04-30"), false);
         std::vector<std::vector<QString>> shown;  // the balances of each partial showing
         QObject::connect(&state, &LedgerViewState::changed, &state, [&] {
             if (state.whole() || !state.loading()) return;
@@ -336,7 +339,8 @@ TEST_F(LedgerViewStateTest, ACompanyReleasedWhileTheFirstLinesShowEndsTheLoadWit
     for (size_t i = 0; i < LedgerViewState::kFirstScreenful; ++i)
         books_->payment({.type = s("RECEIPT"), .no = s("R/A%1").arg(i), .date = s("2025-04-01"),
                          .party = s("ALPHA"), .total = 100});
-    LedgerViewState state(kLvsCo, s("ACC_CASH"), s("Cash"), s("2025-04-01"), s("2025-04-30"), false);
+    LedgerViewState state(processReportSources(), kLvsCo, s("ACC_CASH"), s("Cash"), s("2025-04-01"),
+                          s("2025-04-30"), false);
     bool released = false;
     QObject::connect(&state, &LedgerViewState::changed, &state, [&] {
         if (state.whole() || released) return;

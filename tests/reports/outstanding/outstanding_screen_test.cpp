@@ -19,6 +19,7 @@
 #include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/outstanding_books.h"
+#include "fakes/report_books.h"
 #include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -178,7 +179,8 @@ TEST_F(OutstandingPages, TheBalanceSheetsPageComputesAndAnOpeningBillIgnoresEnte
     NavigatorStack nav;
     nav.resize(1200, 900);
     nav.push(new QWidget());
-    auto* screen = new OutstandingScreen(kOswCo, s("GRP_SUNDRY_CREDITORS"), s("2025-03-31"));
+    auto* screen = new OutstandingScreen(processReportSources(), kOswCo, s("GRP_SUNDRY_CREDITORS"),
+                                         s("2025-03-31"));
     nav.push(screen);
     nav.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
@@ -187,8 +189,9 @@ TEST_F(OutstandingPages, TheBalanceSheetsPageComputesAndAnOpeningBillIgnoresEnte
     EXPECT_EQ(cell(screen->summaryTable(), 0, 1), s("Kappa Suppliers"));
     EXPECT_EQ(cell(screen->summaryTable(), 0, 2), s("9,700.00 Cr"));
 
-    auto* fox = new OutstandingBillsScreen(kOswCo, s("FOX"), s("Foxtrot Mills"),
-                                           s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
+    auto* fox =
+        new OutstandingBillsScreen(processReportSources(), kOswCo, s("FOX"), s("Foxtrot Mills"),
+                                   s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
     nav.push(fox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fox->list()->count() == 1; }));
     fox->list()->setFocus();
@@ -196,8 +199,9 @@ TEST_F(OutstandingPages, TheBalanceSheetsPageComputesAndAnOpeningBillIgnoresEnte
     QTest::qWait(20);
     EXPECT_EQ(nav.top(), fox) << "an opening bill opens nothing";
 
-    auto* beta = new OutstandingBillsScreen(kOswCo, s("BETA"), s("Beta Traders"),
-                                            s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
+    auto* beta =
+        new OutstandingBillsScreen(processReportSources(), kOswCo, s("BETA"), s("Beta Traders"),
+                                   s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
     nav.push(beta);
     ASSERT_TRUE(QTest::qWaitFor([&] { return beta->state().billWise().has_value(); }));
     EXPECT_FALSE(beta->list()->isVisible());
@@ -210,7 +214,8 @@ TEST_F(OutstandingPages, TheBalanceSheetsPageComputesAndAnOpeningBillIgnoresEnte
 
 TEST_F(OutstandingPages, HindiShowsTheSameFigures) {
     appLanguageNotifier().setValue(AppLanguage::hindi);
-    OutstandingScreen screen(kOswCo, s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
+    OutstandingScreen screen(processReportSources(), kOswCo, s("GRP_SUNDRY_DEBTORS"),
+                             s("2025-03-31"));
     screen.resize(1200, 900);
     screen.show();
     screen.state().setAgeing(true);
@@ -219,8 +224,8 @@ TEST_F(OutstandingPages, HindiShowsTheSameFigures) {
     EXPECT_NE(screen.viewButton()->text(), s("View Report"));
     EXPECT_EQ(cell(screen.ageingTable(), 3, 8), s("9,480.00"));
     shot(screen, "outstanding_ageing_hi.png");
-    OutstandingBillsScreen bills(kOswCo, s("ALPHA"), s("Alpha & Sons"), s("GRP_SUNDRY_DEBTORS"),
-                                 s("2025-03-31"));
+    OutstandingBillsScreen bills(processReportSources(), kOswCo, s("ALPHA"), s("Alpha & Sons"),
+                                 s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
     bills.resize(900, 800);
     bills.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bills.list()->count() == 7; }));
@@ -230,8 +235,8 @@ TEST_F(OutstandingPages, HindiShowsTheSameFigures) {
 
 TEST_F(OutstandingPages, ThePartysNameStandsLargerInTheProgramsPixelSizedFont) {
     AppThemeScope theme;
-    OutstandingBillsScreen bills(kOswCo, s("ALPHA"), s("Alpha & Sons"), s("GRP_SUNDRY_DEBTORS"),
-                                 s("2025-03-31"));
+    OutstandingBillsScreen bills(processReportSources(), kOswCo, s("ALPHA"), s("Alpha & Sons"),
+                                 s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
     auto* party = bills.findChild<QWidget*>(s("billsParty"));
     ASSERT_NE(party, nullptr);
     const QFont base = bills.font();

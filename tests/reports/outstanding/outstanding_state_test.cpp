@@ -14,6 +14,7 @@
 #include "fakes/fake_channels.h"
 #include "fakes/outstanding_books.h"
 #include "fakes/pdf_tool.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "reports/outstanding/outstanding_bills_state.h"
 #include "reports/outstanding/outstanding_state.h"
@@ -78,7 +79,7 @@ class OutstandingStateTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(OutstandingStateTest, TheRouteAndTheBalanceSheetOpenWithTheirChoices) {
-    OutstandingScreenState route(kOsCo);
+    OutstandingScreenState route(processReportSources(), kOsCo);
     EXPECT_EQ(route.groupCode(), s("GRP_SUNDRY_DEBTORS"));
     EXPECT_EQ(route._groupLabel(), s("Sundry Debtors"));
     EXPECT_EQ(OutstandingScreenState::shownDate(route.reportDate()), s("10-04-2025"));
@@ -88,7 +89,8 @@ TEST_F(OutstandingStateTest, TheRouteAndTheBalanceSheetOpenWithTheirChoices) {
     EXPECT_FALSE(route.viewsOnOpen());
     EXPECT_FALSE(route.showsSummary() || route.showsAgeing() || route.offersOutput());
 
-    OutstandingScreenState sheet(kOsCo, s("GRP_SUNDRY_CREDITORS"), s("2025-03-31"));
+    OutstandingScreenState sheet(processReportSources(), kOsCo, s("GRP_SUNDRY_CREDITORS"),
+                                 s("2025-03-31"));
     EXPECT_TRUE(sheet.viewsOnOpen());
     EXPECT_EQ(sheet._groupLabel(), s("Sundry Creditors"));
     QCoro::waitFor(sheet.viewReport());
@@ -99,7 +101,7 @@ TEST_F(OutstandingStateTest, TheRouteAndTheBalanceSheetOpenWithTheirChoices) {
 }
 
 TEST_F(OutstandingStateTest, ViewKeepsItsKindGroupAndDateAndPrintUsesThem) {
-    OutstandingScreenState state(kOsCo);
+    OutstandingScreenState state(processReportSources(), kOsCo);
     state.setReportDate(QDate(2025, 3, 31));
     QCoro::waitFor(state.viewReport());
     ASSERT_TRUE(state.showsSummary());
@@ -144,7 +146,8 @@ TEST_F(OutstandingStateTest, ViewKeepsItsKindGroupAndDateAndPrintUsesThem) {
 }
 
 TEST_F(OutstandingStateTest, AFailedViewEndsBusyShowsTheNoticeAndKeepsTheRows) {
-    OutstandingScreenState state(kOsCo, s("GRP_SUNDRY_DEBTORS"), s("2025-03-31"));
+    OutstandingScreenState state(processReportSources(), kOsCo, s("GRP_SUNDRY_DEBTORS"),
+                                 s("2025-03-31"));
     QCoro::waitFor(state.viewReport());
     ASSERT_EQ(state.summaryRows().size(), 3u);
     state.setAgeing(true);
@@ -165,6 +168,7 @@ TEST_F(OutstandingStateTest, AFailedViewEndsBusyShowsTheNoticeAndKeepsTheRows) {
 
 TEST_F(OutstandingStateTest, BillEntriesFooterAndTheirVouchers) {
     OutstandingBillsScreenState alpha(
+        processReportSources(),
         {kOsCo, s("ALPHA"), s("Alpha & Sons"), s("GRP_SUNDRY_DEBTORS"), s("2025-03-31")});
     EXPECT_FALSE(alpha._open(0));
     QCoro::waitFor(alpha._load());
@@ -194,6 +198,7 @@ TEST_F(OutstandingStateTest, BillEntriesFooterAndTheirVouchers) {
     EXPECT_TRUE(savedName().contains(s("Outstanding-Alpha_Sons-31-03-2025.pdf")));
 
     OutstandingBillsScreenState fox(
+        processReportSources(),
         {kOsCo, s("FOX"), s("Foxtrot Mills"), s("GRP_SUNDRY_DEBTORS"), s("2025-03-31")});
     QCoro::waitFor(fox._load());
     ASSERT_EQ(fox.billWise()->bills.size(), 1u);

@@ -16,6 +16,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/pl_books_fixture.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -178,7 +179,7 @@ TEST_F(ProfitLossPage, TheRoundedOffLineIsListedLastAndOpensNothing) {
     NavigatorStack nav;
     nav.resize(900, 700);
     nav.push(new QWidget());
-    auto* screen = new ProfitLossScreen(kPlwCo);
+    auto* screen = new ProfitLossScreen(processReportSources(), kPlwCo);
     nav.push(screen);
     nav.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
@@ -198,7 +199,7 @@ TEST_F(ProfitLossPage, TheRoundedOffLineIsListedLastAndOpensNothing) {
 
 TEST_F(ProfitLossPage, HindiWithThePreviousYearLocked) {
     appLanguageNotifier().setValue(AppLanguage::hindi);
-    ProfitLossScreen screen(kPlwCo);
+    ProfitLossScreen screen(processReportSources(), kPlwCo);
     screen.resize(1100, 1400);
     screen.show();
     screen.state().choosePreset(ProfitLossPreset::previousFy);

@@ -8,6 +8,7 @@
 #include "fakes/books_fixture.h"
 #include "fakes/pl_books_fixture.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
@@ -94,7 +95,7 @@ TEST_F(ProfitLossStateTest, PresetsFollowTodayAndTheActiveYear) {
     };
     for (const Case& c : cases) {
         Clock::setFixed(QDateTime(c.today, QTime(10, 0)));
-        ProfitLossScreenState state(kPlsCo);
+        ProfitLossScreenState state(processReportSources(), kPlsCo);
         EXPECT_EQ(state.preset(), ProfitLossPreset::currentFy);
         state.choosePreset(c.preset);
         EXPECT_EQ(shownRange(state), s(c.range)) << c.range;
@@ -104,8 +105,8 @@ TEST_F(ProfitLossStateTest, PresetsFollowTodayAndTheActiveYear) {
     books();
     setStockOpening(books(), 1234.5);
     activeFYStartYearNotifier().setValue(2024);
-    ProfitLossScreenState fy(kPlsCo);
-    ProfitLossScreenState custom(kPlsCo);
+    ProfitLossScreenState fy(processReportSources(), kPlsCo);
+    ProfitLossScreenState custom(processReportSources(), kPlsCo);
     custom.setToDate(QDate(2024, 12, 31));
     EXPECT_EQ(custom.preset(), ProfitLossPreset::custom);
     custom.setStockText(s("999"));
@@ -143,7 +144,7 @@ TEST_F(ProfitLossStateTest, TheClosingStockTextReadsGroupedRupeesAndRefusesTheRe
 TEST_F(ProfitLossStateTest, TheStockFieldAndItsLockFollowTheToDate) {
     setStockOpening(books(), 42500);
     plJournal(books(), s("J1"), s("2025-03-31"), s("ACC_STOCK_IN_HAND"), s("ACC_STOCK_ADJUSTMENT"), 100);
-    ProfitLossScreenState state(kPlsCo);
+    ProfitLossScreenState state(processReportSources(), kPlsCo);
     QCoro::waitFor(state.start());
     EXPECT_EQ(state.stockText(), s("42600.00"));
     EXPECT_FALSE(state.stockLocked());
@@ -162,7 +163,7 @@ TEST_F(ProfitLossStateTest, TheStockFieldAndItsLockFollowTheToDate) {
 
 TEST_F(ProfitLossStateTest, AViewBooksTheTypedStockUnlessLockedAndKeepsItsPeriod) {
     seedWorkedBooks(books());
-    ProfitLossScreenState state(kPlsCo);
+    ProfitLossScreenState state(processReportSources(), kPlsCo);
     QCoro::waitFor(state.start());
     EXPECT_EQ(state.stockText(), s("20000.00"));
     EXPECT_FALSE(state.result().has_value());
@@ -235,7 +236,7 @@ TEST_F(ProfitLossStateTest, AViewBooksTheTypedStockUnlessLockedAndKeepsItsPeriod
 
 TEST_F(ProfitLossStateTest, TheBlocksListTheWorkedBooksInTheirOrder) {
     seedWorkedBooks(books());
-    ProfitLossScreenState state(kPlsCo);
+    ProfitLossScreenState state(processReportSources(), kPlsCo);
     QCoro::waitFor(state.start());
     EXPECT_EQ(state.tradingBlock().debit.size(), 0u) << "no result, no rows";
     state.setStockText(s("30000"));
@@ -342,7 +343,7 @@ TEST(PlGroupDrillDown, ListsTheOwnLinesAndOpensEachByItsKind) {
 
 TEST_F(ProfitLossStateTest, ALossStandsOnTheCreditSideAndIsBroughtDownToTheDebit) {
     seedSimpleBooks(books(), 50000);
-    ProfitLossScreenState state(kPlsCo);
+    ProfitLossScreenState state(processReportSources(), kPlsCo);
     QCoro::waitFor(state.start());
     state.setStockText(s("15000"));
     QCoro::waitFor(state.view());

@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
+#include "fakes/report_books.h"
 #include "fakes/tds_books.h"
 #include "language/app_language_notifier.h"
 #include "navigation/navigator_stack.h"
@@ -66,7 +67,7 @@ class TdsScreen : public ::testing::Test {
         for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
     }
     TdsReportScreen* open() {
-        auto* screen = new TdsReportScreen(kScreenCo);
+        auto* screen = new TdsReportScreen(processReportSources(), kScreenCo);
         nav_.push(screen);
         settle();
         for (int i = 0; i < 300 && screen->state().loading(); ++i) QTest::qWait(10);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "fakes/report_books.h"
 #include "fakes/tds_books.h"
 #include "reports/tds/tds_report_state.h"
 #include "services/db/database_helper.h"
@@ -52,7 +53,7 @@ class TdsScreenState : public ::testing::Test {
         TdsMasterService::resetForTests();
     }
     std::unique_ptr<TdsReportScreenState> opened() {
-        auto state = std::make_unique<TdsReportScreenState>(kStateCo);
+        auto state = std::make_unique<TdsReportScreenState>(processReportSources(), kStateCo);
         QCoro::waitFor(state->open());
         return state;
     }

@@ -11,6 +11,7 @@
 #include <QtWidgets/QTableView>
 
 #include "fakes/books_fixture.h"
+#include "fakes/report_books.h"
 #include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -142,7 +143,7 @@ TEST_F(TrialBalancePage, PreviousYearByKeysThenARowOpensItsStatement) {
 
 TEST_F(TrialBalancePage, HindiShowsTheSameTable) {
     appLanguageNotifier().setValue(AppLanguage::hindi);
-    TrialBalanceScreen screen(kTbwCo);
+    TrialBalanceScreen screen(processReportSources(), kTbwCo);
     screen.resize(1100, 900);
     screen.show();
     screen.state().choosePreset(TrialBalancePreset::previousFy);

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/books_fixture.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "models/notifiers/app_notifiers.h"
 #include "reports/trialbalance/trial_balance_state.h"
@@ -53,7 +54,7 @@ TEST_F(TrialBalanceStateTest, PresetsFollowTodayAndTheActiveYear) {
     };
     for (const Case& c : cases) {
         Clock::setFixed(QDateTime(c.today, QTime(10, 0)));
-        TrialBalanceScreenState state(kTbsCo);
+        TrialBalanceScreenState state(processReportSources(), kTbsCo);
         EXPECT_EQ(state.subtitleOf(c.preset), s(c.range)) << c.range;
         state.choosePreset(c.preset);
         EXPECT_EQ(shown({state.fromDate(), state.toDate()}), s(c.range));
@@ -64,8 +65,8 @@ TEST_F(TrialBalanceStateTest, PresetsFollowTodayAndTheActiveYear) {
 TEST_F(TrialBalanceStateTest, TheActiveYearMovesOnlyTheCurrentYearPreset) {
     Clock::setFixed(QDateTime(QDate(2025, 3, 15), QTime(10, 0)));
     activeFYStartYearNotifier().setValue(2024);
-    TrialBalanceScreenState fy(kTbsCo);
-    TrialBalanceScreenState custom(kTbsCo);
+    TrialBalanceScreenState fy(processReportSources(), kTbsCo);
+    TrialBalanceScreenState custom(processReportSources(), kTbsCo);
     EXPECT_EQ(fy.preset(), TrialBalancePreset::currentFy);
     EXPECT_EQ(shown({fy.fromDate(), fy.toDate()}), s("01/04/2024 - 31/03/2025"));
     custom.setToDate(QDate(2024, 12, 31));
@@ -91,7 +92,7 @@ TEST_F(TrialBalanceStateTest, LoadsAsOnToAndPrintsWhatWasLoaded) {
     PreferenceStore::instance().setString(kTbsCo + s("_state"), s("Punjab"));
     PreferenceStore::instance().setString(kTbsCo + s("_pincode"), s("141001"));
 
-    TrialBalanceScreenState state(kTbsCo);
+    TrialBalanceScreenState state(processReportSources(), kTbsCo);
     state.setFromDate(QDate(2024, 4, 1));
     state.setToDate(QDate(2025, 3, 30));  // the journal is a day later
     int changes = 0;
