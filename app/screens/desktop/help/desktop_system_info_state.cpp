@@ -9,7 +9,6 @@
 #include "services/company/company_data_store.h"
 #include "services/company/company_setup_store.h"
 #include "services/db/company_books.h"
-#include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
