@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "entry/program_report_sources.h"
+#include "entry/program_desktop_sources.h"
 #include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -105,7 +106,8 @@ const std::vector<AppRoute>& appRoutes() {
                                   DeploymentSettings::instance().aiKeyPages);
          }},
         plainRoute<ControlPanelScreen>("/control_panel"),
-        plainRoute<WelcomeScreen>("/welcome"),
+        {QStringLiteral("/welcome"),
+         [](const QVariant&) -> QWidget* { return new WelcomeScreen(programDesktopSources()); }},
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {
              return new CompanySetupScreen(programItemBillSources(), argument);
@@ -123,7 +125,8 @@ const std::vector<AppRoute>& appRoutes() {
          }},
         {QStringLiteral("/transaction"),
          [](const QVariant& argument) -> QWidget* {
-             return new TransactionsScreen(route_args::companyId(argument), false);
+             return new TransactionsScreen(programDesktopSources(), route_args::companyId(argument),
+                                           false);
          }},
         {QStringLiteral("/add_item"),
          [](const QVariant& argument) -> QWidget* {
@@ -148,7 +151,8 @@ const std::vector<AppRoute>& appRoutes() {
         reportRoute<GstReturnsScreen>("/gst_returns"),
         reportRoute<TdsReportScreen>("/tds_report"),
         companyRoute<EServicesScreen>("/e_services"),
-        plainRoute<ProfileScreen>("/profile"),
+        {QStringLiteral("/profile"),
+         [](const QVariant&) -> QWidget* { return new ProfileScreen(programDesktopSources()); }},
     };
     return routes;
 }

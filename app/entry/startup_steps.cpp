@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "entry/program_desktop_sources.h"
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
 #include "platform/message_channel.h"
@@ -165,7 +166,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     s.refreshTaxNotifiers = refreshCompanyTaxNotifiers;
     s.migrateVoucherConfig = moveVoucherConfigToCompanies;
     s.startDailyCheck = AppDataStore::dailyCheck;
-    s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(viewHost)); };
+    s.showRoot = [viewHost]() { putRoot(viewHost, new MyApp(programDesktopSources(), viewHost)); };
     AddAccountScreen::setGstinVerifier(verifyGstinOnPortal);
     PaymentScreen::setChequePrinter(printPaymentCheque);
     // A portal opens in the embedded browser, its downloads through the portal's own rules.

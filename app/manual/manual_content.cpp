@@ -488,17 +488,16 @@ QList<ManualSpan> ManualContent::spans(const QString& text) {
     return out;
 }
 
-QString ManualContent::makerLine() {
-    return QStringLiteral("Developed by ") + DeploymentSettings::instance().maker.name;
+QString ManualContent::makerLine(const MakerContact& maker) {
+    return QStringLiteral("Developed by ") + maker.name;
 }
 
-QString ManualContent::phoneLine() {
-    return QStringLiteral("Phone: ") +
-           DeploymentSettings::instance().maker.phones.join(QStringLiteral(", "));
+QString ManualContent::phoneLine(const MakerContact& maker) {
+    return QStringLiteral("Phone: ") + maker.phones.join(QStringLiteral(", "));
 }
 
-QString ManualContent::websiteLine() {
-    return QStringLiteral("Website: ") + DeploymentSettings::instance().maker.webAddress;
+QString ManualContent::websiteLine(const MakerContact& maker) {
+    return QStringLiteral("Website: ") + maker.webAddress;
 }
 
 }  // namespace orvanta

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "services/config/deployment_settings.h"
+
 namespace orvanta {
 
 struct ManualKeyRow {
@@ -53,10 +55,10 @@ struct ManualContent {
         return QStringLiteral("Manual version 1, for Orvanta version 1 - 13 October 2026");
     }
     // "Developed by <maker>", the maker named by the deployment.
-    static QString makerLine();
+    static QString makerLine(const MakerContact& maker);
     // "Phone: " and the support numbers; "Website: " and the maker's web address.
-    static QString phoneLine();
-    static QString websiteLine();
+    static QString phoneLine(const MakerContact& maker);
+    static QString websiteLine(const MakerContact& maker);
 };
 
 }  // namespace orvanta

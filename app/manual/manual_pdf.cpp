@@ -56,8 +56,12 @@ std::vector<Run> marked(const QString& text, const PdfTextStyle& plain) {
 class ManualLayout {
   public:
     ManualLayout(const std::map<QString, int>& known, int knownPages,
-                 const std::optional<QImage>& logo)
-        : known_(known), knownPages_(knownPages), logo_(logo), canvas_(QPageSize(QPageSize::A4)) {
+                 const std::optional<QImage>& logo, const MakerContact& maker)
+        : known_(known),
+          knownPages_(knownPages),
+          logo_(logo),
+          maker_(maker),
+          canvas_(QPageSize(QPageSize::A4)) {
         width_ = canvas_.pageWidth();
         height_ = canvas_.pageHeight();
         right_ = width_ - kSide;
@@ -215,10 +219,10 @@ class ManualLayout {
         y += 22;
         y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::editionLine(), edition);
         y += free * 4 / 7;
-        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::makerLine(), maker);
+        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::makerLine(maker_), maker);
         y += 4;
-        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::phoneLine(), contact);
-        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::websiteLine(), contact);
+        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::phoneLine(maker_), contact);
+        y += canvas_.text(QRectF(inset, y, w, 0), ManualContent::websiteLine(maker_), contact);
         y += 14;
         canvas_.text(QRectF(inset, y, w, 0),
                      QStringLiteral("Open this manual any time: Help > How to Use"), hint);
@@ -417,10 +421,10 @@ class ManualLayout {
         const PdfTextStyle maker = style(11, true, kBody);
         const PdfTextStyle contact = style(10.5, false, kBody);
         const PdfTextStyle edition = style(10, false, kGrey);
-        const QString phone = ManualContent::phoneLine();
-        const QString web = ManualContent::websiteLine();
+        const QString phone = ManualContent::phoneLine(maker_);
+        const QString web = ManualContent::websiteLine(maker_);
         const double h = 14 + lineHeight(heading) + 6 +
-                         canvas_.textHeight(ManualContent::makerLine(), maker, inner) + 3 +
+                         canvas_.textHeight(ManualContent::makerLine(maker_), maker, inner) + 3 +
                          canvas_.textHeight(phone, contact, inner) +
                          canvas_.textHeight(web, contact, inner) + 8 +
                          canvas_.textHeight(ManualContent::editionLine(), edition, inner) + 14;
@@ -433,7 +437,7 @@ class ManualLayout {
         double y = y_ + 14;
         y += canvas_.text(QRectF(x, y, inner, 0), kSupport, heading);
         y += 6;
-        y += canvas_.text(QRectF(x, y, inner, 0), ManualContent::makerLine(), maker);
+        y += canvas_.text(QRectF(x, y, inner, 0), ManualContent::makerLine(maker_), maker);
         y += 3;
         y += canvas_.text(QRectF(x, y, inner, 0), phone, contact);
         y += canvas_.text(QRectF(x, y, inner, 0), web, contact);
@@ -445,6 +449,7 @@ class ManualLayout {
     const std::map<QString, int> known_;
     int knownPages_ = 0;
     const std::optional<QImage>& logo_;
+    const MakerContact& maker_;
     PdfCanvas canvas_;
     double width_ = 0, height_ = 0, right_ = 0;
     double lineOf9_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
@@ -459,30 +464,31 @@ QString ManualPdf::anchor(const QString& title) {
     return QStringLiteral("m_") + title.toLower().replace(others, QStringLiteral("_"));
 }
 
-ManualPdfResult ManualPdf::buildNow(const std::optional<QByteArray>& logo) {
+ManualPdfResult ManualPdf::buildNow(const std::optional<QByteArray>& logo,
+                                    const MakerContact& maker) {
     std::optional<QImage> image;
     if (logo) {
         QImage decoded;
         if (decoded.loadFromData(*logo)) image = decoded;
     }
     // First pass: where each title lands, and how many pages there are.
-    ManualLayout first({}, 0, image);
+    ManualLayout first({}, 0, image, maker);
     first.run();
-    ManualLayout second(first.found, first.pages(), image);
+    ManualLayout second(first.found, first.pages(), image, maker);
     const QByteArray drawn = second.run();
 
     PdfNavigation navigation = second.navigation;
     navigation.openWithOutline = true;
     navigation.info.title = documentTitle();
-    navigation.info.author = DeploymentSettings::instance().maker.name;
+    navigation.info.author = maker.name;
     navigation.info.producer = QStringLiteral("Qt ") + QString::fromLatin1(qVersion()) +
                                QStringLiteral(", ") + PdfNavigation::libraryName();
     navigation.info.created = Clock::now();
     return ManualPdfResult{navigation.applyTo(drawn)};
 }
 
-QCoro::Task<ManualPdfResult> ManualPdf::build(std::optional<QByteArray> logo) {
-    co_return buildNow(logo);
+QCoro::Task<ManualPdfResult> ManualPdf::build(std::optional<QByteArray> logo, MakerContact maker) {
+    co_return buildNow(logo, maker);
 }
 
 QList<ManualKeyRow> ManualPdf::helpKeys(const QList<HelpKeyRow>& rows) {

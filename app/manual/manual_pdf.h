@@ -33,9 +33,11 @@ struct ManualPdf {
     // and answers the second. `logo`: the bytes of the product's logo image, or nothing (a
     // cover without its tile; bytes that are no image count as nothing).
     // RAISES DataError (when awaited) when the document cannot be laid out or finished.
-    static QCoro::Task<ManualPdfResult> build(std::optional<QByteArray> logo);
+    // `maker`: who the support page and the document's author name.
+    static QCoro::Task<ManualPdfResult> build(std::optional<QByteArray> logo, MakerContact maker);
     // The same, at once.
-    static ManualPdfResult buildNow(const std::optional<QByteArray>& logo);
+    static ManualPdfResult buildNow(const std::optional<QByteArray>& logo,
+                                    const MakerContact& maker);
 
     // Each (key label, string key) as (key label, the key's English text on one line): the
     // manual is English whatever the interface language; a key the table lacks shows itself.

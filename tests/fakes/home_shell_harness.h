@@ -28,6 +28,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "fakes/desktop_sources.h"
 #include "navigation/navigator_stack.h"
 #include "screens/desktop/desktop_home_shell.h"
 #include "screens/shell/desktop_entry_gate.h"
@@ -198,7 +199,7 @@ class HomeShellHarness {
     void showWindow(bool termsAccepted) {
         PreferenceStore::instance().setBool(
             QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey), termsAccepted);
-        app_ = std::make_unique<MyApp>();
+        app_ = std::make_unique<MyApp>(processDesktopSources());
         app_->setWindowTitle(QStringLiteral("Orvanta"));
         app_->resize(1366, 768);
         app_->show();

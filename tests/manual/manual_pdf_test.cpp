@@ -55,8 +55,10 @@ class ManualPdfTest : public ::testing::Test {
             buffer.open(QIODevice::WriteOnly);
             logo.save(&buffer, "PNG");
         }
-        withLogo_ = new QByteArray(ManualPdf::buildNow(png).bytes);
-        withoutLogo_ = new QByteArray(ManualPdf::buildNow(std::nullopt).bytes);
+        withLogo_ =
+            new QByteArray(ManualPdf::buildNow(png, DeploymentSettings::instance().maker).bytes);
+        withoutLogo_ = new QByteArray(
+            ManualPdf::buildNow(std::nullopt, DeploymentSettings::instance().maker).bytes);
         Clock::reset();
         write(pdfText("manual.pdf"), *withLogo_);
         write(pdfText("plain.pdf"), *withoutLogo_);

@@ -48,8 +48,8 @@ NavigatorStack* rootNavigator(QWidget* widget) {
 
 }  // namespace
 
-ProfileScreen::ProfileScreen(QWidget* parent)
-    : ProfileScreen(ProfileServices::defaults(), parent) {}
+ProfileScreen::ProfileScreen(const DesktopSources& sources, QWidget* parent)
+    : ProfileScreen(ProfileServices::defaults(sources), parent) {}
 
 ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     : QWidget(parent), state_([&] {
@@ -57,8 +57,8 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
               services.closeCompany = [this]() -> QCoro::Task<> {
                   if (HomeShellLink* shell = HomeShellLink::of(this))
                       co_await shell->closeCompany();
-                  else
-                      closeOpenCompany();
+                  else if (state_.services().closeOutsideShell)
+                      state_.services().closeOutsideShell();
               };
           return std::move(services);
       }()) {

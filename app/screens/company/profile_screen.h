@@ -18,7 +18,7 @@ class AppBar;
 class ProfileScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit ProfileScreen(QWidget* parent = nullptr);
+    explicit ProfileScreen(const DesktopSources& sources, QWidget* parent = nullptr);
     // With the services the lead wires (screen saver, company security, the shell's close).
     ProfileScreen(ProfileServices services, QWidget* parent);
 

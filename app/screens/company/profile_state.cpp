@@ -11,14 +11,17 @@
 
 namespace orvanta {
 
-ProfileServices ProfileServices::defaults() {
+ProfileServices ProfileServices::defaults(const DesktopSources& sources) {
     ProfileServices s;
-    s.screenSaverEnabled = [] { return ScreenSaver::isEnabled(); };
-    s.setScreenSaverEnabled = [](bool on) { ScreenSaver::setEnabled(on); };
+    s.screenSaverEnabled = [prefs = sources.prefs] { return ScreenSaver::isEnabled(prefs); };
+    s.setScreenSaverEnabled = [prefs = sources.prefs](bool on) {
+        ScreenSaver::setEnabled(prefs(), on);
+    };
     s.changeSecurity = [](QWidget* context, QString companyId) -> QCoro::Task<> {
         co_await CompanySecurityService::change(context, std::move(companyId));
     };
     s.logout = [] { AuthService::logout(); };
+    s.closeOutsideShell = [sources] { closeOpenCompany(sources); };
     return s;
 }
 
@@ -66,9 +69,9 @@ QCoro::Task<> ProfileState::logout() {
     if (clearSession) clearSession();
 }
 
-void closeOpenCompany() {
-    const QString id = ActiveCompany::id();
-    const DesktopShellServices s = DesktopShellServices::defaults();
+void closeOpenCompany(const DesktopSources& sources) {
+    const QString id = ActiveCompany::id(sources.prefs());
+    const DesktopShellServices s = DesktopShellServices::defaults(sources);
     s.clearCopiedVoucher();
     s.flushSettings(id);
     s.deselectDatabase();

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace orvanta {
 
+struct DesktopSources;
+
 struct ProfileServices {
     // The screen saver's stored switch (on when the saver runs) and its change.
     std::function<bool()> screenSaverEnabled;
@@ -21,14 +23,17 @@ struct ProfileServices {
     // company, in `context`.
     std::function<QCoro::Task<>(QWidget* context, QString companyId)> changeSecurity;
     // Closes the company this window holds: the shell's own close when the screen is inside
-    // the shell, else closeOpenCompany().
+    // the shell, else closeOutsideShell.
     std::function<QCoro::Task<>()> closeCompany;
+    // The close of a window whose pages are not inside the shell (closeOpenCompany).
+    std::function<void()> closeOutsideShell;
     // Clears the application-lock session.
     std::function<void()> logout;
 
-    // ScreenSaver's switch and CompanySecurityService's change. No closeCompany: the screen
-    // then closes through the home shell around it, else with closeOpenCompany().
-    static ProfileServices defaults();
+    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change and
+    // closeOpenCompany over `sources`. No closeCompany: the screen then closes through the home
+    // shell around it, else with closeOutsideShell.
+    static ProfileServices defaults(const DesktopSources& sources);
 };
 
 class ProfileState {
@@ -62,6 +67,6 @@ class ProfileState {
 // The close-company steps of the home shell for the company named by "active_company_id", for
 // a window whose pages are not inside the shell: the copied voucher, the settings file, the
 // selected database, the active-company keys, the window lock, the titles, the tax flags.
-void closeOpenCompany();
+void closeOpenCompany(const DesktopSources& sources);
 
 }  // namespace orvanta

@@ -30,7 +30,7 @@
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
 #include "services/config/deployment_settings.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/fy/company_years.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/locks/company_window_lock.h"
@@ -40,8 +40,8 @@
 #include "vouchers/common/list/txn_type_tile.h"
 #include "vouchers/common/list/voucher_list_screen.h"
 #include "widgets/fields/text_field_key_pass.h"
-#include "widgets/scroll_area_tab_pass.h"
 #include "widgets/pages/page_task.h"
+#include "widgets/scroll_area_tab_pass.h"
 
 namespace orvanta {
 
@@ -104,8 +104,12 @@ QString sectionTitleKey(DesktopSection section) {
 
 }  // namespace
 
-DesktopHomeShell::DesktopHomeShell(DesktopShellServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+DesktopHomeShell::DesktopHomeShell(DesktopSources sources, QWidget* parent)
+    : DesktopHomeShell(sources, DesktopShellServices::defaults(sources), parent) {}
+
+DesktopHomeShell::DesktopHomeShell(DesktopSources sources, DesktopShellServices services,
+                                   QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), services_(std::move(services)) {
     setObjectName(QStringLiteral("DesktopHomeShell"));
     // The shell holds the keyboard for the welcome page and hands it to a card (focusInEvent):
     // it is no Tab stop of its own, for it draws no focus.
@@ -171,8 +175,7 @@ DesktopHomeShell* DesktopHomeShell::maybeOf(const QWidget* widget) {
     return nullptr;
 }
 
-void DesktopHomeShell::clearOpenCompany() {
-    PreferenceStore& prefs = PreferenceStore::instance();
+void DesktopHomeShell::clearOpenCompany(PreferenceStore& prefs) {
     ActiveCompany::clear(prefs);
     prefs.remove(QStringLiteral("active_company_name"));
     activeFYStartYearNotifier().setValue(std::nullopt);
@@ -190,7 +193,7 @@ void DesktopHomeShell::loadOpenCompany() {
                 return QString();
             }
         };
-        record = DesktopHomeShellState::loadRecord(PreferenceStore::instance(), userName);
+        record = DesktopHomeShellState::loadRecord(sources_.prefs(), userName);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("DesktopHomeShell error: ") +
                                   QString::fromUtf8(e.what());
@@ -205,7 +208,7 @@ void DesktopHomeShell::loadOpenCompany() {
 void DesktopHomeShell::rebuildWelcome() {
     QWidget* dashboard = nullptr;
     if (state_.companyOpen() && state_.showDashboard) {
-        dashboard = new TransactionsScreen(state_.companyId(), true);
+        dashboard = new TransactionsScreen(sources_, state_.companyId(), true);
         dashboard->setObjectName(state_.companyId() + QLatin1Char('_') +
                                  QString::number(state_.dashboardGeneration));
     }
@@ -214,7 +217,8 @@ void DesktopHomeShell::rebuildWelcome() {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    column->addWidget(new DesktopWelcomePage(state_.openCompany(), dashboard, welcomeRoot_));
+    column->addWidget(new DesktopWelcomePage(state_.openCompany(), dashboard,
+                                             sources_.deployment().maker, welcomeRoot_));
 }
 
 QCoro::Task<> DesktopHomeShell::companyOpened() {
@@ -225,14 +229,16 @@ QCoro::Task<> DesktopHomeShell::companyOpened() {
     loadOpenCompany();
     focusShell();
     // What waited while the company was closed (saved offline, or before a crash) goes up.
-    const QString opened = state_.companyId().isEmpty() ? ActiveCompany::id() : state_.companyId();
-    if (!opened.isEmpty()) DriveSyncService::instance().scheduleSync(opened);
+    const QString opened =
+        state_.companyId().isEmpty() ? ActiveCompany::id(sources_.prefs()) : state_.companyId();
+    if (!opened.isEmpty()) sources_.drive().scheduleSync(opened);
     co_return;
 }
 
 QCoro::Task<> DesktopHomeShell::closeCompany() {
     QPointer<DesktopHomeShell> self(this);
-    const QString id = state_.companyId().isEmpty() ? ActiveCompany::id() : state_.companyId();
+    const QString id =
+        state_.companyId().isEmpty() ? ActiveCompany::id(sources_.prefs()) : state_.companyId();
     // 1. Nothing copied in this company can be pasted into the next one.
     if (services_.clearCopiedVoucher) services_.clearCopiedVoucher();
     // 2. The company's settings file (every company's with none open).
@@ -267,9 +273,9 @@ QCoro::Task<> DesktopHomeShell::companyDeleted(QString companyId) {
 QCoro::Task<> DesktopHomeShell::restoreOpenCompanyPrefs() {
     const OpenCompanyRecord record = state_.openCompany();
     try {
-        DatabaseHelper::instance().selectCompany(record ? record->companyId : QString());
+        sources_.selectCompany(record ? record->companyId : QString());
         if (services_.flushSettings) services_.flushSettings(QString());
-        PreferenceStore& prefs = PreferenceStore::instance();
+        PreferenceStore& prefs = sources_.prefs();
         if (!record) {
             ActiveCompany::clear(prefs);
             prefs.remove(QStringLiteral("active_company_name"));
@@ -406,11 +412,11 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::depreciationSchedule:
             return new DepreciationScheduleScreen(id);
         case ShellPage::manual:
-            return new DesktopManualPage();
+            return new DesktopManualPage(sources_.deployment().maker);
         case ShellPage::keyboardHelp:
             return new DesktopHelpPage();
         case ShellPage::systemInfo:
-            return new DesktopSystemInfoPage();
+            return new DesktopSystemInfoPage(sources_);
         case ShellPage::masterImport:
             return new MasterImportScreen(id);
     }
@@ -467,7 +473,7 @@ void DesktopHomeShell::run(const ShellCommand& c) {
             changeFinancialYear();
             break;
         case Kind::openCalculator:
-            Launcher::openCalculator(DeploymentSettings::instance().calculatorProgram);
+            Launcher::openCalculator(sources_.deployment().calculatorProgram);
             break;
         case Kind::openCompanyList:
             openCompanyList();
@@ -477,6 +483,8 @@ void DesktopHomeShell::run(const ShellCommand& c) {
 
 QCoro::Task<> DesktopHomeShell::addCompany() {
     QPointer<DesktopHomeShell> self(this);
+    // Asked after the set-up closes, when the shell may be gone.
+    const std::function<PreferenceStore&()> prefs = sources_.prefs;
     QString id;
     try {
         id = CompanyDataStore::nextCompanyId();
@@ -493,7 +501,7 @@ QCoro::Task<> DesktopHomeShell::addCompany() {
         co_await nav->pushNamedAndWait(route, argument);
     };
     co_await open(DesktopSection::company, action);
-    if (ActiveCompany::id() != id) CompanyWindowLock::release(id);
+    if (ActiveCompany::id(prefs()) != id) CompanyWindowLock::release(id);
     if (self) co_await self->restoreOpenCompanyPrefs();
 }
 
@@ -518,7 +526,7 @@ QCoro::Task<> DesktopHomeShell::changeFinancialYear() {
     const QString name = state_.openCompany()->name;
     DesktopHomeShellState::FyChoices choices;
     try {
-        const auto db = DatabaseHelper::instance().database();
+        const auto db = sources_.books->database();
         const CompanyYears years = CompanyYears::read(*db, id);
         choices = DesktopHomeShellState::fyChoices(Clock::today(), years.startYears(), years.active);
     } catch (const std::exception& e) {
@@ -534,7 +542,7 @@ QCoro::Task<> DesktopHomeShell::changeFinancialYear() {
     if (!self) co_return;
     std::optional<FyClosingResult> closing;
     try {
-        auto db = DatabaseHelper::instance().database();
+        auto db = sources_.books->database();
         closing = FinancialYearHelper::setActiveFY(*db, id, *chosen);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("DesktopHomeShell.changeFinancialYear error: ") +

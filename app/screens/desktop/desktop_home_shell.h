@@ -22,6 +22,7 @@ namespace orvanta {
 
 class DesktopFlyoutMenu;
 class NavigatorStack;
+class PreferenceStore;
 class ShellSidePanel;
 class TextFieldKeyPass;
 
@@ -31,14 +32,16 @@ class DesktopHomeShell final : public QWidget, public HomeShellLink {
     static constexpr int kPanelWidth = 340;
     static constexpr int kFlushIntervalMs = 30000;
 
-    explicit DesktopHomeShell(DesktopShellServices services = DesktopShellServices::defaults(),
-                              QWidget* parent = nullptr);
+    // Over `sources`, with the default services over them.
+    explicit DesktopHomeShell(DesktopSources sources, QWidget* parent = nullptr);
+    DesktopHomeShell(DesktopSources sources, DesktopShellServices services,
+                     QWidget* parent = nullptr);
     ~DesktopHomeShell() override;
 
     // The shell around `widget`, or null (a page of the root navigator has none).
     static DesktopHomeShell* maybeOf(const QWidget* widget);
     // Forgets "active_company_id" and "active_company_name"; the active year becomes none.
-    static void clearOpenCompany();
+    static void clearOpenCompany(PreferenceStore& prefs);
 
     const DesktopHomeShellState& state() const { return state_; }
     NavigatorStack* content() const { return content_; }
@@ -102,6 +105,7 @@ class DesktopHomeShell final : public QWidget, public HomeShellLink {
     QCoro::Task<> changeFinancialYear();
     void focusShell();
 
+    DesktopSources sources_;
     DesktopShellServices services_;
     DesktopHomeShellState state_;
     ShellSidePanel* panel_;

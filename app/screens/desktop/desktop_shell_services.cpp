@@ -11,7 +11,7 @@
 #include "screens/security/company_security_service.h"
 #include "services/company/company_credentials.h"
 #include "services/company/company_data_store.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/locks/company_window_lock.h"
 #include "services/tax/gst/company_gst_helper.h"
 #include "vouchers/common/voucher_hotkeys.h"
@@ -45,17 +45,17 @@ QCoro::Task<> changePassword(QWidget* context, QString companyId) {
 
 }  // namespace
 
-DesktopShellServices DesktopShellServices::defaults() {
+DesktopShellServices DesktopShellServices::defaults(const DesktopSources& sources) {
     DesktopShellServices s;
+    CompanyBooks* books = sources.books;
     // The open company is the selected one, so its own database answers.
-    s.securityUserName = [](const QString& companyId) {
-        return CompanyCredentials::userName(*DatabaseHelper::instance().database(), companyId)
-            .value_or(QString());
+    s.securityUserName = [books](const QString& companyId) {
+        return CompanyCredentials::userName(*books->database(), companyId).value_or(QString());
     };
     s.changeUserPassword = &changePassword;
-    s.showClosedYearChanges = [](QWidget* context, QString companyId, int startYear) {
-        return ClosedYearChangesDialog::checkAndShow(context, DatabaseHelper::instance().database(),
-                                                     companyId, startYear);
+    s.showClosedYearChanges = [books](QWidget* context, QString companyId, int startYear) {
+        return ClosedYearChangesDialog::checkAndShow(context, books->database(), companyId,
+                                                     startYear);
     };
     // Until the closing summary is built it shows nothing.
     s.showClosingSummary = [](QWidget*, FyClosingResult) -> QCoro::Task<> { co_return; };
@@ -63,8 +63,10 @@ DesktopShellServices DesktopShellServices::defaults() {
     s.clearCopiedVoucher = []() { VoucherHotkeys::copied().reset(); };
 
     s.flushSettings = [](const QString& companyId) { CompanyDataStore::flush(companyId); };
-    s.deselectDatabase = []() { DatabaseHelper::instance().selectCompany(QString()); };
-    s.clearOpenCompanyPrefs = []() { DesktopHomeShell::clearOpenCompany(); };
+    s.deselectDatabase = [select = sources.selectCompany]() { select(QString()); };
+    s.clearOpenCompanyPrefs = [prefs = sources.prefs]() {
+        DesktopHomeShell::clearOpenCompany(prefs());
+    };
     s.releaseLock = [](const QString& companyId) { CompanyWindowLock::release(companyId); };
     s.setTitles = [](const QString& name) {
         DesktopTitleBar::company().setValue(name.trimmed());

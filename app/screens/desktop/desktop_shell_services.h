@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "screens/desktop/desktop_home_shell_state.h"
+#include "screens/desktop/desktop_sources.h"
 #include "services/fy/rules/fy_closing_result.h"
 
 class QWidget;
@@ -42,8 +43,9 @@ struct DesktopShellServices {
     std::function<void(const QString& title)> setTitles;  // title bar name and window title
     std::function<void()> refreshTaxFlags;
 
-    // The defaults described above, with the real services for the close steps.
-    static DesktopShellServices defaults();
+    // The defaults described above, with the real services for the close steps, over the
+    // books, preferences and selection of `sources`.
+    static DesktopShellServices defaults(const DesktopSources& sources);
 };
 
 }  // namespace orvanta

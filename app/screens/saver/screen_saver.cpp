@@ -7,18 +7,16 @@
 
 namespace orvanta {
 
-bool ScreenSaver::isEnabled() {
+bool ScreenSaver::isEnabled(const std::function<PreferenceStore&()>& prefs) {
     try {
-        return !PreferenceStore::instance()
-                    .getBool(QStringLiteral("desktop_screen_saver_off"))
-                    .value_or(false);
+        return !prefs().getBool(QStringLiteral("desktop_screen_saver_off")).value_or(false);
     } catch (const std::exception&) {
         return true;
     }
 }
 
-void ScreenSaver::setEnabled(bool enabled) {
-    PreferenceStore::instance().setBool(QStringLiteral("desktop_screen_saver_off"), !enabled);
+void ScreenSaver::setEnabled(PreferenceStore& prefs, bool enabled) {
+    prefs.setBool(QStringLiteral("desktop_screen_saver_off"), !enabled);
 }
 
 namespace {

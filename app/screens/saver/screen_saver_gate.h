@@ -21,8 +21,7 @@ class SaverWindow;
 class ScreenSaverGate final : public QObject {
     Q_OBJECT
   public:
-    explicit ScreenSaverGate(QWidget* covered, ScreenSaverState::Services services =
-                                                   ScreenSaverState::defaultServices());
+    ScreenSaverGate(QWidget* covered, ScreenSaverState::Services services);
     ~ScreenSaverGate() override;
 
     ScreenSaverState& state() { return *state_; }

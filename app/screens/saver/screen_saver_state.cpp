@@ -12,14 +12,15 @@
 
 namespace orvanta {
 
-ScreenSaverState::Services ScreenSaverState::defaultServices() {
+ScreenSaverState::Services ScreenSaverState::defaultServices(
+    std::function<PreferenceStore&()> prefsOf) {
     Services s;
     s.timers = qtSaverTimers();
-    s.enabled = &ScreenSaver::isEnabled;
+    s.enabled = [prefsOf]() { return ScreenSaver::isEnabled(prefsOf); };
     s.quotes = &ScreenSaverQuotes::load;
-    s.openCompany = []() -> std::pair<QString, QString> {
+    s.openCompany = [prefsOf]() -> std::pair<QString, QString> {
         try {
-            PreferenceStore& prefs = PreferenceStore::instance();
+            PreferenceStore& prefs = prefsOf();
             return {prefs.getString(QStringLiteral("active_company_id")).value_or(QString()),
                     prefs.getString(QStringLiteral("active_company_name")).value_or(QString())};
         } catch (const std::exception&) {

@@ -16,6 +16,8 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+
 class ScreenSaverState {
   public:
     static constexpr int kIdleMs = 300 * 1000;
@@ -32,9 +34,9 @@ class ScreenSaverState {
         std::function<QCoro::Task<bool>(QString companyId)> isSet;
         std::function<QCoro::Task<bool>(QString companyId, QString password)> verify;
     };
-    // The program's services: QTimers, the preference, the quotes file, the open company's
-    // preferences, a fresh pseudo-random generator and CompanySecurityService.
-    static Services defaultServices();
+    // The program's services: QTimers, the switch and the open company in `prefs`, the quotes
+    // file, a fresh pseudo-random generator and CompanySecurityService.
+    static Services defaultServices(std::function<PreferenceStore&()> prefs);
 
     explicit ScreenSaverState(Services services);
     ~ScreenSaverState();

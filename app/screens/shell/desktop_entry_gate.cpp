@@ -16,7 +16,8 @@
 
 namespace orvanta {
 
-DesktopEntryGate::DesktopEntryGate(QWidget* parent) : QWidget(parent) {
+DesktopEntryGate::DesktopEntryGate(DesktopSources sources, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("desktopEntryGate"));
     pages_ = new QStackedLayout(this);
     pages_->setContentsMargins(0, 0, 0, 0);
@@ -32,10 +33,11 @@ DesktopEntryGate::DesktopEntryGate(QWidget* parent) : QWidget(parent) {
 }
 
 QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
+    // Asked before any wait, while the gate is there.
+    const std::function<PreferenceStore&()> prefs = self->sources_.prefs;
     std::optional<bool> accepted;
     try {
-        accepted = PreferenceStore::instance().getBool(
-            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey));
+        accepted = prefs().getBool(QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey));
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
                                   QString::fromUtf8(e.what());
@@ -43,7 +45,7 @@ QCoro::Task<> DesktopEntryGate::decide(QPointer<DesktopEntryGate> self) {
     const EntryScreen screen = DesktopEntryGateState::screenFor(accepted);
     if (screen == EntryScreen::homeShell) {
         try {
-            DesktopHomeShell::clearOpenCompany();
+            DesktopHomeShell::clearOpenCompany(prefs());
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("DesktopEntryGate error: ") +
                                       QString::fromUtf8(e.what());
@@ -66,8 +68,8 @@ void DesktopEntryGate::showChosen(EntryScreen screen) {
     state_.choose(screen);
     qCDebug(lcStartup) << (screen == EntryScreen::terms ? "entry gate: terms screen"
                                                         : "entry gate: home shell");
-    chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen())
-                                           : new DesktopHomeShell();
+    chosen_ = screen == EntryScreen::terms ? static_cast<QWidget*>(new DesktopTermsScreen(sources_))
+                                           : new DesktopHomeShell(sources_);
     pages_->addWidget(chosen_);
     pages_->setCurrentWidget(chosen_);
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include "screens/desktop/desktop_sources.h"
 #include "screens/shell/desktop_entry_gate_state.h"
 
 class QStackedLayout;
@@ -16,7 +17,9 @@ namespace orvanta {
 class DesktopEntryGate final : public QWidget {
     Q_OBJECT
   public:
-    explicit DesktopEntryGate(QWidget* parent = nullptr);
+    // Reads the acceptance from the preferences of `sources` and hands them on to the chosen
+    // screen.
+    explicit DesktopEntryGate(DesktopSources sources, QWidget* parent = nullptr);
 
     const DesktopEntryGateState& state() const { return state_; }
     // The chosen screen's widget, null while undecided.
@@ -29,6 +32,7 @@ class DesktopEntryGate final : public QWidget {
     static QCoro::Task<> decide(QPointer<DesktopEntryGate> self);
     void showChosen(EntryScreen screen);
 
+    DesktopSources sources_;
     DesktopEntryGateState state_;
     QStackedLayout* pages_;
     QWidget* chosen_ = nullptr;

@@ -70,7 +70,8 @@ QPixmap headerLogo(qreal ratio) {
 
 }  // namespace
 
-DesktopTermsScreen::DesktopTermsScreen(QWidget* parent) : QWidget(parent) {
+DesktopTermsScreen::DesktopTermsScreen(DesktopSources sources, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("desktopTermsScreen"));
 
     // The column is placed by resizeEvent: centred, at most 560 x 720.
@@ -243,15 +244,15 @@ void DesktopTermsScreen::pressNext() {
     if (!state_.beginSave()) return;
     refresh();
     try {
-        PreferenceStore::instance().setBool(
-            QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey), true);
+        sources_.prefs().setBool(QString::fromLatin1(DesktopEntryGateState::kTermsAcceptedKey),
+                                 true);
     } catch (const std::exception& e) {
         // The terms show again at the next start; this start goes on to the shell.
         qDebug().noquote() << QStringLiteral("DesktopTermsScreen error: ") +
                                   QString::fromUtf8(e.what());
     }
     if (NavigatorStack* navigator = NavigatorStack::of(this))
-        navigator->pushReplacement(new DesktopHomeShell());
+        navigator->pushReplacement(new DesktopHomeShell(sources_));
 }
 
 void DesktopTermsScreen::paintEvent(QPaintEvent*) {

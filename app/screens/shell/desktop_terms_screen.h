@@ -3,6 +3,7 @@
 // and Next. Next stores the acceptance and puts the desktop home shell in this screen's place.
 #include <QtWidgets/QWidget>
 
+#include "screens/desktop/desktop_sources.h"
 #include "screens/shell/desktop_terms_state.h"
 
 class QCheckBox;
@@ -17,7 +18,8 @@ class CircularProgressIndicator;
 class DesktopTermsScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit DesktopTermsScreen(QWidget* parent = nullptr);
+    // Stores the acceptance in the preferences of `sources` and hands them on to the shell.
+    explicit DesktopTermsScreen(DesktopSources sources, QWidget* parent = nullptr);
 
     const DesktopTermsState& state() const { return state_; }
     QCheckBox* tickBox() const { return tick_; }
@@ -42,6 +44,7 @@ class DesktopTermsScreen final : public QWidget {
     void refresh();
     void fillTerms(const TermsText& terms);
 
+    DesktopSources sources_;
     DesktopTermsState state_;
     bool focusTaken_ = false;
     QWidget* column_;

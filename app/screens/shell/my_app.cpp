@@ -19,7 +19,7 @@
 
 namespace orvanta {
 
-MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+MyApp::MyApp(const DesktopSources& sources, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("myApp"));
     AppTheme::light().install();
     // Everywhere in the program, a wheel turned over a drop-down without the focus scrolls the
@@ -43,9 +43,9 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     column->addWidget(titleBar_);
     navigator_ = new NavigatorStack(frame);
     column->addWidget(navigator_, 1);
-    navigator_->push(new DesktopEntryGate());
+    navigator_->push(new DesktopEntryGate(sources));
     // The screen saver covers this window and every dialog over it after 300 idle seconds.
-    new ScreenSaverGate(this);
+    new ScreenSaverGate(this, ScreenSaverState::defaultServices(sources.prefs));
 
     // Every text is looked up again when the language changes; the pages on the stack stay.
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, []() { rebuildTexts(); });

@@ -6,12 +6,14 @@
 namespace orvanta {
 
 class DesktopTitleBar;
+struct DesktopSources;
 class NavigatorStack;
 
 class MyApp final : public QWidget {
     Q_OBJECT
   public:
-    explicit MyApp(QWidget* parent = nullptr);
+    // Hands `sources` to the entry gate, and their preferences to the screen saver.
+    explicit MyApp(const DesktopSources& sources, QWidget* parent = nullptr);
 
     NavigatorStack* navigator() const { return navigator_; }
     DesktopTitleBar* titleBar() const { return titleBar_; }

@@ -38,9 +38,11 @@ QWidget* contactLine(QWidget* parent, LineIcon icon, QLabel* text) {
 
 }  // namespace
 
-BrandFooter::BrandFooter(QWidget* parent) : QWidget(parent) {
+BrandFooter::BrandFooter(QWidget* parent)
+    : BrandFooter(DeploymentSettings::instance().maker, parent) {}
+
+BrandFooter::BrandFooter(const MakerContact& maker, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("brandFooter"));
-    const MakerContact& maker = DeploymentSettings::instance().maker;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

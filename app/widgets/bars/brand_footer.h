@@ -8,12 +8,17 @@ class QLabel;
 
 namespace orvanta {
 
+struct MakerContact;
+
 class BrandFooter final : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kLogoHeight = 60;
 
+    // The contacts of the deployment in force.
     explicit BrandFooter(QWidget* parent = nullptr);
+    // The contacts of `maker`.
+    explicit BrandFooter(const MakerContact& maker, QWidget* parent = nullptr);
 
     QLabel* phoneLabel() const { return phone_; }
     QLabel* webLabel() const { return web_; }

@@ -15,6 +15,7 @@
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/debug_capture.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
@@ -158,7 +159,7 @@ TEST_F(CompanySettingsScreens, NumberingCardsReadUnderTheThemeInEnglishAndHindi)
 }
 
 TEST_F(CompanySettingsScreens, ProfileLanguageByKeysTurnsTheScreenHindi) {
-    ProfileScreen screen;
+    ProfileScreen screen(test::processDesktopSources());
     show(&screen);
     screen.setFocus();
     shoot(&screen, "profile");
@@ -198,7 +199,7 @@ TEST_F(CompanySettingsScreens, ProfileLanguageByKeysTurnsTheScreenHindi) {
 TEST_F(CompanySettingsScreens, SecurityNeedsAnOpenCompanyAndTheSaverCardToggles) {
     prefs();
     QStringList asked;
-    ProfileServices services = ProfileServices::defaults();
+    ProfileServices services = ProfileServices::defaults(test::processDesktopSources());
     services.changeSecurity = [&](QWidget*, QString id) -> QCoro::Task<> {
         asked << id;
         co_return;
@@ -241,7 +242,7 @@ TEST_F(CompanySettingsScreens, LogoutClosesTheCompanyAndLeavesTheControlPanelAlo
     NavigatorStack root;
     root.resize(900, 900);
     root.push(new QWidget);
-    auto* profile = new ProfileScreen;
+    auto* profile = new ProfileScreen(test::processDesktopSources());
     root.push(profile);
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakes/books_fixture.h"
+#include "fakes/desktop_sources.h"
 #include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
@@ -72,13 +73,13 @@ class BillKeys : public test::AppTestFixture {
         db->execute(u8("INSERT INTO ledgers (company_id, account_code, name_en, name_hi, "
                        "group_code) VALUES ('C1', 'X_FREIGHT', 'Cartage', 'Cartage', "
                        "'GRP_INDIRECT_EXPENSE')"));
-        DesktopShellServices s = DesktopShellServices::defaults();
+        DesktopShellServices s = DesktopShellServices::defaults(test::processDesktopSources());
         s.releaseLock = [](const QString&) {};
         s.setTitles = [](const QString&) {};
         window_ = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(window_.get());
         column->setContentsMargins(0, 0, 0, 0);
-        shell_ = new DesktopHomeShell(s, window_.get());
+        shell_ = new DesktopHomeShell(test::processDesktopSources(), s, window_.get());
         column->addWidget(shell_);
         window_->resize(1280, 900);
         window_->show();

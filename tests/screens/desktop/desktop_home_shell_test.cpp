@@ -7,6 +7,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/desktop_sources.h"
 #include "fakes/pictures_only.h"
 #include "navigation/navigator_stack.h"
 #include "reports/ledger/ledger_report_screen.h"
@@ -63,13 +64,13 @@ class ShellTest : public test::AppTestFixture {
     }
     // A shell whose close steps only write down their names.
     DesktopHomeShell& makeShell() {
-        DesktopShellServices s = DesktopShellServices::defaults();
+        DesktopShellServices s = DesktopShellServices::defaults(test::processDesktopSources());
         s.clearCopiedVoucher = [this]() { steps << t("slot"); };
         s.flushSettings = [this](const QString& id) { steps << t("flush ") + id; };
         s.deselectDatabase = [this]() { steps << t("deselect"); };
         s.clearOpenCompanyPrefs = [this]() {
             steps << t("prefs");
-            DesktopHomeShell::clearOpenCompany();
+            DesktopHomeShell::clearOpenCompany(PreferenceStore::instance());
         };
         s.releaseLock = [this](const QString& id) { steps << t("release ") + id; };
         s.setTitles = [this](const QString& name) { steps << t("titles ") + name; };
@@ -77,7 +78,7 @@ class ShellTest : public test::AppTestFixture {
         outside_ = std::make_unique<Outside>();
         auto* column = new QVBoxLayout(outside_.get());
         column->setContentsMargins(0, 0, 0, 0);
-        shell_ = new DesktopHomeShell(s, outside_.get());
+        shell_ = new DesktopHomeShell(test::processDesktopSources(), s, outside_.get());
         column->addWidget(shell_);
         outside_->resize(1100, 680);
         outside_->show();
@@ -305,7 +306,7 @@ TEST_F(ShellTest, ClosingACompanyRunsItsStepsInOrderAndLeavesNothingOpen) {
 TEST_F(ShellTest, RealCloseFreesTheLockForAnotherWindowAndSetsTheTitles) {
     openCompany("C7", " ACME ");
     ASSERT_TRUE(CompanyWindowLock::acquire(t("C7")));
-    DesktopHomeShell shell;
+    DesktopHomeShell shell(test::processDesktopSources());
     EXPECT_EQ(DesktopTitleBar::company().value(), t("ACME"));
     auto titleCalls = [this]() {
         std::vector<std::string> titles;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fakes/dashboard_company.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
@@ -233,7 +234,7 @@ TEST_F(FocusKeys, TheFocusStandsOutFromItsGround) {
         if (c.route) {
             ASSERT_NE(openRoute(c.route), nullptr);
         } else {
-            h_->shell()->content()->push(new DesktopTermsScreen);
+            h_->shell()->content()->push(new DesktopTermsScreen(test::processDesktopSources()));
             HomeShellHarness::settle(300);
         }
         if (c.route == nullptr) {  // Next waits for the box to be ticked

@@ -6,9 +6,10 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 
+#include "fakes/desktop_sources.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/shell/desktop_terms_screen.h"
-#include "navigation/navigator_stack.h"
 
 using namespace orvanta;
 
@@ -71,7 +72,7 @@ class TermsScreenTest : public test::AppTestFixture {
     void SetUp() override {
         AppTestFixture::SetUp();
         prefs();
-        navigator_.push(screen_ = new DesktopTermsScreen());
+        navigator_.push(screen_ = new DesktopTermsScreen(test::processDesktopSources()));
         navigator_.resize(1100, 636);
         navigator_.show();
     }

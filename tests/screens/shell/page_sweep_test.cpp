@@ -34,6 +34,7 @@
 #include "entry/app_routes.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/legibility.h"
 #include "language/app_language.h"
@@ -143,14 +144,18 @@ const std::vector<InnerPage>& innerPages() {
              });
          }},
         // The terms page the entry gate shows before the terms are accepted.
-        {"terms", nullptr, {},
+        {"terms",
+         nullptr,
+         {},
          [](HomeShellHarness& h) {
-             h.shell()->content()->push(new DesktopTermsScreen);
+             h.shell()->content()->push(new DesktopTermsScreen(test::processDesktopSources()));
              HomeShellHarness::settle(200);
              return true;
          }},
         // The Voucher Info. panel of a saved receipt, the focus on its party's line.
-        {"receipt_voucher_info", "/receipt", {},
+        {"receipt_voucher_info",
+         "/receipt",
+         {},
          [](HomeShellHarness& h) {
              if (!openFirstVoucher(h)) return false;
              QLineEdit* account = nullptr;

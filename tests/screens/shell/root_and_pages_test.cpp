@@ -5,11 +5,12 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 
+#include "fakes/desktop_sources.h"
+#include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/shell/desktop_entry_gate.h"
 #include "screens/shell/desktop_terms_screen.h"
 #include "screens/shell/my_app.h"
-#include "navigation/navigator_stack.h"
 #include "screens/shell/too_many_windows_app.h"
 
 using namespace orvanta;
@@ -20,7 +21,7 @@ using RootTest = test::AppTestFixture;
 
 TEST_F(RootTest, TheTitleBarSitsAboveTheNavigatorAndALanguageChangeKeepsTheStack) {
     prefs();
-    MyApp app;
+    MyApp app(test::processDesktopSources());
     app.resize(1100, 680);
     app.show();
     EXPECT_EQ(app.titleBar()->geometry().top(), 0);

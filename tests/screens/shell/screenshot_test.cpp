@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 
 #include "fakes/app_theme_scope.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/legibility.h"
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
@@ -41,7 +42,7 @@ class Screenshots : public test::AppTestFixture {
 TEST_F(Screenshots, TermsScreenInEnglishAndHindi) {
     ORVANTA_PICTURES_ONLY();
     prefs();
-    MyApp app;
+    MyApp app(test::processDesktopSources());
     save(app, smallest, QStringLiteral("terms_en_1100x680.png"));
     save(app, maximised, QStringLiteral("terms_en_1920x1040.png"));
     appLanguageNotifier().setValue(AppLanguage::hindi);
@@ -60,7 +61,7 @@ TEST_F(Screenshots, FrameWithAnOpenCompany) {
     const test::AppThemeScope theme;
     prefs().setBool(QStringLiteral("desktop_terms_accepted"), true);
     DesktopTitleBar::company().setValue(QStringLiteral("Shree Ganesh Traders & Sons"));
-    MyApp app;
+    MyApp app(test::processDesktopSources());
     save(app, smallest, QStringLiteral("frame_company_1100x680.png"));
     EXPECT_EQ(test::legibilityFaults(&app), QStringList());
     save(app, maximised, QStringLiteral("frame_company_1920x1040.png"));

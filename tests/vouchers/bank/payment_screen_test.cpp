@@ -19,6 +19,7 @@
 #include "fakes/app_theme_scope.h"
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
@@ -209,7 +210,7 @@ TEST_F(PaymentScreenWidget, VoucherInfoShowsTheCurrentAllocation) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* shell = new DesktopHomeShell(DesktopShellServices::defaults(), &window);
+    auto* shell = new DesktopHomeShell(test::processDesktopSources(), &window);
     column->addWidget(shell);
     window.resize(1600, 860);
     window.show();

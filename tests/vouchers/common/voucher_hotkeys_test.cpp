@@ -12,6 +12,7 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/fake_channels.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
@@ -211,7 +212,7 @@ TEST_F(Hotkeys, CopyAndPasteGoThroughOneSlotThatClosingTheCompanyEmpties) {
     ActiveCompany::setId(kCo, PreferenceStore::instance());
     ASSERT_TRUE(CompanyWindowLock::acquire(kCo));
     {
-        DesktopHomeShell shell;
+        DesktopHomeShell shell(test::processDesktopSources());
         QCoro::waitFor(shell.closeCompany());
     }
     EXPECT_FALSE(VoucherHotkeys::copied());

@@ -133,7 +133,10 @@ QString topicBlock(const ManualTopic& t) {
 
 }  // namespace
 
-DesktopManualPage::DesktopManualPage(QWidget* parent) : QWidget(parent) {
+DesktopManualPage::DesktopManualPage(const MakerContact& maker, QWidget* parent)
+    : QWidget(parent), maker_(maker), builder_([maker](const std::optional<QByteArray>& logo) {
+          return ManualPdf::buildNow(logo, maker);
+      }) {
     setObjectName(QStringLiteral("desktopManualPage"));
     fillWithPageBackground(this);
 
@@ -260,8 +263,9 @@ QString DesktopManualPage::html() const {
                 "<p style=\"color:#CBD5E1\">%5</p></td></tr></table>")
                 .arg(QLatin1String(dark), esc(ManualContent::coverTitle()),
                      esc(ManualContent::coverSubtitle()), esc(ManualContent::editionLine()),
-                     esc(QStringList{ManualContent::makerLine(), ManualContent::phoneLine().mid(7),
-                                     ManualContent::websiteLine().mid(9)}
+                     esc(QStringList{ManualContent::makerLine(maker_),
+                                     ManualContent::phoneLine(maker_).mid(7),
+                                     ManualContent::websiteLine(maker_).mid(9)}
                              .join(QStringLiteral("   |   "))));
         const QString guide = QStringLiteral("How to read this manual");
         out += QStringLiteral(
@@ -293,9 +297,9 @@ QString DesktopManualPage::html() const {
                    "style=\"background:#EEF4FC; margin-top:24px\"><tr><td>"
                    "<p style=\"font-size:16pt; font-weight:bold\">Support</p><p>%2</p><p>%3</p>"
                    "<p>%4</p><p style=\"color:#64748B; font-size:9pt\">%5</p></td></tr></table>")
-                   .arg(anchor(QStringLiteral("Support")), esc(ManualContent::makerLine()),
-                        esc(ManualContent::phoneLine()), esc(ManualContent::websiteLine()),
-                        esc(ManualContent::editionLine()));
+                   .arg(anchor(QStringLiteral("Support")), esc(ManualContent::makerLine(maker_)),
+                        esc(ManualContent::phoneLine(maker_)),
+                        esc(ManualContent::websiteLine(maker_)), esc(ManualContent::editionLine()));
     }
     return out + QStringLiteral("</div></body></html>");
 }

@@ -27,7 +27,8 @@ namespace orvanta {
 class DesktopManualPage final : public QWidget {
     Q_OBJECT
   public:
-    explicit DesktopManualPage(QWidget* parent = nullptr);
+    // The support lines and the document's author name `maker`.
+    explicit DesktopManualPage(const MakerContact& maker, QWidget* parent = nullptr);
 
     // The search rule of the page (ManualSearch::matches).
     static bool matches(const ManualTopic& topic, const QString& query);
@@ -76,7 +77,8 @@ class DesktopManualPage final : public QWidget {
     QPushButton* print_ = nullptr;
     QPushButton* savePdf_ = nullptr;
     bool busy_ = false;
-    PdfBuilder builder_ = &ManualPdf::buildNow;
+    MakerContact maker_;
+    PdfBuilder builder_;
 };
 
 }  // namespace orvanta

@@ -26,12 +26,14 @@ constexpr int kInfoCardGap = 24;
 constexpr int labelColumn = 190;
 }  // namespace
 
-DesktopSystemInfoPage::DesktopSystemInfoPage(QWidget* parent)
-    : DesktopSystemInfoPage(SystemInfoProvider::forThisComputer(), parent) {}
+DesktopSystemInfoPage::DesktopSystemInfoPage(const DesktopSources& sources, QWidget* parent)
+    : DesktopSystemInfoPage(sources, SystemInfoProvider::forThisComputer(), parent) {}
 
-DesktopSystemInfoPage::DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider> provider,
+DesktopSystemInfoPage::DesktopSystemInfoPage(const DesktopSources& sources,
+                                             std::shared_ptr<SystemInfoProvider> provider,
                                              QWidget* parent)
-    : QWidget(parent), state_(std::make_shared<DesktopSystemInfoState>(std::move(provider))) {
+    : QWidget(parent),
+      state_(std::make_shared<DesktopSystemInfoState>(sources, std::move(provider))) {
     setObjectName(QStringLiteral("desktopSystemInfoPage"));
     // The page keeps the keys it is given (Esc, the shell keys) but is no Tab stop: it draws no
     // focus of its own.

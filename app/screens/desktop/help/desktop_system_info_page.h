@@ -13,16 +13,18 @@ namespace orvanta {
 
 class CircularProgressIndicator;
 class DesktopSystemInfoState;
+struct DesktopSources;
 class SystemInfoProvider;
 class WrapRowLayout;
 
 class DesktopSystemInfoPage final : public QWidget {
     Q_OBJECT
   public:
-    explicit DesktopSystemInfoPage(QWidget* parent = nullptr);
+    // The open company from the preferences and books of `sources`.
+    explicit DesktopSystemInfoPage(const DesktopSources& sources, QWidget* parent = nullptr);
     // With the facts of `provider` instead of this computer's (tests).
-    explicit DesktopSystemInfoPage(std::shared_ptr<SystemInfoProvider> provider,
-                                   QWidget* parent = nullptr);
+    DesktopSystemInfoPage(const DesktopSources& sources,
+                          std::shared_ptr<SystemInfoProvider> provider, QWidget* parent = nullptr);
     ~DesktopSystemInfoPage() override;
 
     const DesktopSystemInfoState& state() const { return *state_; }

@@ -7,9 +7,11 @@
 #include "platform/window_control.h"
 #include "screens/desktop/help/data_folder_size.h"
 #include "services/company/company_data_store.h"
-#include "services/db/database_helper.h"
+#include "services/company/company_setup_store.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 
 namespace orvanta {
 
@@ -26,8 +28,9 @@ QString text(const Json& object, const char* key) {
 
 }  // namespace
 
-DesktopSystemInfoState::DesktopSystemInfoState(std::shared_ptr<SystemInfoProvider> provider)
-    : provider_(std::move(provider)) {}
+DesktopSystemInfoState::DesktopSystemInfoState(const DesktopSources& sources,
+                                               std::shared_ptr<SystemInfoProvider> provider)
+    : sources_(sources), provider_(std::move(provider)) {}
 
 InfoRows DesktopSystemInfoState::rows(const QString& sectionKey) const {
     for (const auto& [key, list] : sections_)
@@ -45,14 +48,18 @@ InfoRows DesktopSystemInfoState::_data() const {
     const QString root = CompanyDataStore::root();
     const qsizetype companies = CompanyDataStore::folderIds().size();
     const qint64 bytes = DataFolderSize::bytes(root);
-    PreferenceStore& prefs = PreferenceStore::instance();
+    PreferenceStore& prefs = sources_.prefs();
     const QString name = prefs.getString(QStringLiteral("active_company_name")).value_or(QString());
     const QString companyId =
         prefs.getString(QStringLiteral("active_company_id")).value_or(QString()).trimmed();
     QString email;
     if (!companyId.isEmpty()) {
-        const std::optional<QVariantMap> row = DatabaseHelper::instance().getCompany(companyId);
-        if (row) email = row->value(QStringLiteral("google_account_email")).toString().trimmed();
+        const std::shared_ptr<SqliteDatabase> db = sources_.books->database();
+        // A company whose row cannot be read shows no account, as one never linked.
+        try {
+            email = CompanySetupStore::linkedAccount(*db, companyId).value_or(QString()).trimmed();
+        } catch (const DataError&) {
+        }
     }
     return {{QStringLiteral("Location of Data"), root},
             {QStringLiteral("No. of Companies"), QString::number(companies)},

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/desktop/desktop_sources.h"
 #include "screens/desktop/help/system_info_provider.h"
 
 namespace orvanta {
@@ -19,7 +20,9 @@ using InfoRows = QList<std::pair<QString, QString>>;
 
 class DesktopSystemInfoState : public std::enable_shared_from_this<DesktopSystemInfoState> {
   public:
-    explicit DesktopSystemInfoState(std::shared_ptr<SystemInfoProvider> provider);
+    // The open company from the preferences of `sources`, its drive account from its books.
+    DesktopSystemInfoState(const DesktopSources& sources,
+                           std::shared_ptr<SystemInfoProvider> provider);
 
     bool loading() const { return loading_; }
     // The section keys and their rows, in the order shown (empty while loading).
@@ -45,6 +48,7 @@ class DesktopSystemInfoState : public std::enable_shared_from_this<DesktopSystem
     static InfoRows _safe(const std::function<InfoRows()>& loader);
 
   private:
+    DesktopSources sources_;
     std::shared_ptr<SystemInfoProvider> provider_;
     bool loading_ = true;
     QList<std::pair<QString, InfoRows>> sections_;

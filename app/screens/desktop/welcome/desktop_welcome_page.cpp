@@ -78,7 +78,7 @@ QPixmap fadedPicture(const QSize& size, qreal dpr) {
 }  // namespace
 
 DesktopWelcomePage::DesktopWelcomePage(OpenCompanyRecord company, QWidget* dashboard,
-                                       QWidget* parent)
+                                       const MakerContact& maker, QWidget* parent)
     : QWidget(parent), state_(std::move(company), dashboard != nullptr), dashboard_(dashboard) {
     setObjectName(QStringLiteral("desktopWelcomePage"));
     auto* column = new QVBoxLayout(this);
@@ -88,7 +88,7 @@ DesktopWelcomePage::DesktopWelcomePage(OpenCompanyRecord company, QWidget* dashb
     area_->setObjectName(QStringLiteral("welcomeArea"));
     column->addWidget(area_, 1);
     area_->installEventFilter(this);
-    footer_ = buildFooter();
+    footer_ = buildFooter(maker);
     column->addWidget(footer_);
 
     if (state_.showsPicture()) {
@@ -279,8 +279,7 @@ QWidget* DesktopWelcomePage::buildTopRight() {
     return bar;
 }
 
-QWidget* DesktopWelcomePage::buildFooter() {
-    const MakerContact& maker = DeploymentSettings::instance().maker;
+QWidget* DesktopWelcomePage::buildFooter(const MakerContact& maker) {
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("welcomeFooter"));
     strip->setFixedHeight(DesktopWelcomeState::kFooterHeight);

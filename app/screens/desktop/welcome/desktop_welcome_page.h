@@ -13,11 +13,14 @@ class QToolButton;
 
 namespace orvanta {
 
+struct MakerContact;
+
 class DesktopWelcomePage final : public QWidget {
     Q_OBJECT
   public:
-    // Takes ownership of `dashboard` (may be null).
-    DesktopWelcomePage(OpenCompanyRecord company, QWidget* dashboard, QWidget* parent = nullptr);
+    // Takes ownership of `dashboard` (may be null); the footer shows `maker`'s contacts.
+    DesktopWelcomePage(OpenCompanyRecord company, QWidget* dashboard, const MakerContact& maker,
+                       QWidget* parent = nullptr);
 
     const DesktopWelcomeState& state() const { return state_; }
     const OpenCompanyRecord& company() const { return state_.company(); }
@@ -40,7 +43,7 @@ class DesktopWelcomePage final : public QWidget {
   private:
     QWidget* buildGreeting();
     QWidget* buildTopRight();
-    QWidget* buildFooter();
+    QWidget* buildFooter(const MakerContact& maker);
     void place();
     void retranslate();
     void popUp(QMenu* menu, QToolButton* button, int below);

@@ -12,8 +12,8 @@
 #include "navigation/app_bar.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
-#include "widgets/icons/shell_glyphs.h"
 #include "screens/desktop/welcome/txn_type_tile_card.h"
+#include "services/config/deployment_settings.h"
 #include "services/vouchers/voucher_lock_helper.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -22,6 +22,7 @@
 #include "widgets/bars/brand_footer.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/shell_glyphs.h"
 
 namespace orvanta {
 
@@ -133,11 +134,11 @@ QWidget* gstCell(const QString& labelText, const QString& value, const QString& 
 
 }  // namespace
 
-TransactionsScreen::TransactionsScreen(QString companyId, bool embedded, QWidget* parent,
-                                       TransactionsState::DatabaseSource database)
+TransactionsScreen::TransactionsScreen(const DesktopSources& sources, QString companyId,
+                                       bool embedded, QWidget* parent)
     : QWidget(parent), companyId_(std::move(companyId)), embedded_(embedded) {
     setObjectName(QStringLiteral("transactionsScreen"));
-    state_ = new TransactionsState(companyId_, std::move(database), this);
+    state_ = new TransactionsState(sources, companyId_, this);
     connect(state_, &TransactionsState::sectionLoaded, this,
             [this](Section s) { rebuild(s); });
 
@@ -173,7 +174,7 @@ TransactionsScreen::TransactionsScreen(QString companyId, bool embedded, QWidget
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    if (!embedded_) column->addWidget(new BrandFooter(this));
+    if (!embedded_) column->addWidget(new BrandFooter(sources.deployment().maker, this));
 
     connect(&isTdsApplicableNotifier(), &ValueNotifierBase::changed, this, [this]() { fillTds(); });
     rebuildAll();

@@ -21,9 +21,9 @@ class AppBar;
 class TransactionsScreen final : public QWidget {
     Q_OBJECT
   public:
-    // Starts the six loads. `database` as TransactionsState takes it.
-    TransactionsScreen(QString companyId, bool embedded, QWidget* parent = nullptr,
-                       TransactionsState::DatabaseSource database = {});
+    // Starts the six loads over `sources`.
+    TransactionsScreen(const DesktopSources& sources, QString companyId, bool embedded,
+                       QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     bool embedded() const { return embedded_; }

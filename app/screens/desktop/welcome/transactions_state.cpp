@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "language/app_strings.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/last_gstr1_json.h"
 #include "services/prefs/preference_store.h"
@@ -27,11 +27,12 @@ constexpr int kBarMinimum = 4;
 
 }  // namespace
 
-TransactionsState::TransactionsState(QString companyId, DatabaseSource database,
-                                                       QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)), database_(std::move(database)) {
-    if (!database_) database_ = []() { return DatabaseHelper::instance().database(); };
-}
+TransactionsState::TransactionsState(const DesktopSources& sources, QString companyId,
+                                     QObject* parent)
+    : QObject(parent),
+      companyId_(std::move(companyId)),
+      books_(sources.books),
+      prefs_(sources.prefs) {}
 
 bool TransactionsState::allLoaded() const {
     return recent_ && week_ && gst_ && gstr1Loaded_ && tds_ && fyNoticeLoaded_;
@@ -73,19 +74,21 @@ void TransactionsState::refresh() {
     run(
         self, generation, Section::recent,
         "Error fetching recent transactions: ", std::vector<RecentGroup>{},
-        [](S& s) { return fetchRecentTransactions(*s.database_(), s.companyId_, Clock::today()); },
+        [](S& s) {
+            return fetchRecentTransactions(*s.books_->database(), s.companyId_, Clock::today());
+        },
         [](S& s, std::vector<RecentGroup> r) { s.recent_ = std::move(r); });
     run(
         self, generation, Section::week, "Error fetching week summary: ", WeekSummary{},
-        [](S& s) { return fetchWeekSummary(*s.database_(), s.companyId_, Clock::now()); },
+        [](S& s) { return fetchWeekSummary(*s.books_->database(), s.companyId_, Clock::now()); },
         [](S& s, WeekSummary r) { s.week_ = r; });
     run(
         self, generation, Section::gst, "Error fetching GST/E-Way summary: ", GstMonthSummary{},
-        [](S& s) { return fetchGstSummary(*s.database_(), s.companyId_, Clock::today()); },
+        [](S& s) { return fetchGstSummary(*s.books_->database(), s.companyId_, Clock::today()); },
         [](S& s, GstMonthSummary r) { s.gst_ = r; });
     run(
         self, generation, Section::gstr1, nullptr, std::optional<Gstr1Info>{},
-        [](S& s) { return fetchLastGstr1Info(PreferenceStore::instance(), s.companyId_); },
+        [](S& s) { return fetchLastGstr1Info(s.prefs_(), s.companyId_); },
         [](S& s, std::optional<Gstr1Info> r) {
             s.gstr1_ = std::move(r);
             s.gstr1Loaded_ = true;
@@ -93,12 +96,14 @@ void TransactionsState::refresh() {
     run(
         self, generation, Section::tds,
         "Error fetching TDS pending: ", std::vector<TdsPendingLine>{},
-        [](S& s) { return fetchTdsPending(*s.database_(), s.companyId_, Clock::today()); },
+        [](S& s) { return fetchTdsPending(*s.books_->database(), s.companyId_, Clock::today()); },
         [](S& s, std::vector<TdsPendingLine> r) { s.tds_ = std::move(r); });
     // The year notice stays silent when it cannot be read.
     run(
         self, generation, Section::fyNotice, nullptr, std::optional<int>{},
-        [](S& s) { return FinancialYearHelper::lockNoticeFYFor(*s.database_(), s.companyId_); },
+        [](S& s) {
+            return FinancialYearHelper::lockNoticeFYFor(*s.books_->database(), s.companyId_);
+        },
         [](S& s, std::optional<int> r) {
             s.fyNotice_ = r;
             s.fyNoticeLoaded_ = true;

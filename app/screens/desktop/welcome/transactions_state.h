@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "language/app_language.h"
+#include "screens/desktop/desktop_sources.h"
 #include "services/reports/dashboard_figures.h"
 
 namespace orvanta {
 
+class CompanyBooks;
 class PreferenceStore;
 class SqliteDatabase;
 
@@ -35,11 +37,8 @@ class TransactionsState final : public QObject {
     Q_OBJECT
   public:
     enum class Section { recent, week, gst, gstr1, tds, fyNotice };
-    using DatabaseSource = std::function<std::shared_ptr<SqliteDatabase>()>;
-
-    // `database` gives the handle every load reads (default: the database in force).
-    explicit TransactionsState(QString companyId, DatabaseSource database = {},
-                                        QObject* parent = nullptr);
+    // Every load reads the books of `sources`, the last GSTR-1 its preferences.
+    TransactionsState(const DesktopSources& sources, QString companyId, QObject* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
 
@@ -124,7 +123,8 @@ class TransactionsState final : public QObject {
                              Store store);
 
     QString companyId_;
-    DatabaseSource database_;
+    CompanyBooks* books_;
+    std::function<PreferenceStore&()> prefs_;
     int generation_ = 0;
     std::optional<std::vector<RecentGroup>> recent_;
     std::optional<WeekSummary> week_;

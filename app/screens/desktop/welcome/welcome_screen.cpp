@@ -12,8 +12,8 @@
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
-#include "widgets/icons/shell_glyphs.h"
-#include "services/db/database_helper.h"
+#include "services/config/deployment_settings.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "theme/app_theme.h"
 #include "theme/control_styles.h"
@@ -21,6 +21,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/icons/asset_image.h"
 #include "widgets/icons/line_icon.h"
+#include "widgets/icons/shell_glyphs.h"
 
 namespace orvanta {
 
@@ -64,13 +65,14 @@ QPixmap tileIcon(int index, qreal dpr) {
 
 }  // namespace
 
-WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource database)
-    : QWidget(parent), database_(std::move(database)) {
+WelcomeScreen::WelcomeScreen(const DesktopSources& sources, QWidget* parent)
+    : QWidget(parent),
+      database_([books = sources.books]() { return books->database(); }),
+      prefs_(sources.prefs) {
     setObjectName(QStringLiteral("welcomeScreen"));
     // The page holds the keys while none of its controls can, but is no Tab stop: nothing
     // shows it focused.
     setFocusPolicy(Qt::ClickFocus);
-    if (!database_) database_ = []() { return DatabaseHelper::instance().database(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -170,7 +172,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent, WelcomeState::DatabaseSource datab
     bodyColumn->addWidget(newBill);
     buttons_.push_back(newBill);
     bodyColumn->addStretch(1);
-    bodyColumn->addWidget(new BrandFooter(body));
+    bodyColumn->addWidget(new BrandFooter(sources.deployment().maker, body));
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
@@ -198,7 +200,7 @@ QString WelcomeScreen::shownYear() const {
 void WelcomeScreen::reload() {
     bool found = false;
     try {
-        found = state_.load(PreferenceStore::instance(), database_);
+        found = state_.load(prefs_(), database_);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("WelcomeScreen error: ") + QString::fromUtf8(e.what());
         return;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "screens/desktop/desktop_sources.h"
 #include "screens/desktop/welcome/welcome_state.h"
 
 class QLabel;
@@ -20,9 +21,9 @@ class ElidedLabel;
 class WelcomeScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `database` gives the database the year is made active on (default: the one in force).
-    explicit WelcomeScreen(QWidget* parent = nullptr,
-                           WelcomeState::DatabaseSource database = {});
+    // The active company and its year from the preferences of `sources`; the year is made
+    // active on its books.
+    explicit WelcomeScreen(const DesktopSources& sources, QWidget* parent = nullptr);
 
     const WelcomeState& state() const { return state_; }
     // The six tiles in table order, then the New Bill button.
@@ -45,6 +46,7 @@ class WelcomeScreen final : public QWidget {
 
     WelcomeState state_;
     WelcomeState::DatabaseSource database_;
+    std::function<PreferenceStore&()> prefs_;
     std::vector<QPushButton*> buttons_;
     QLabel* title_ = nullptr;
     ElidedLabel* name_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 
+#include "fakes/desktop_sources.h"
 #include "language/app_strings.h"
 #include "manual/help_key_lists.h"
 #include "screens/app_test_fixture.h"
@@ -111,7 +112,7 @@ TEST_F(HelpPagesTest, HelpCardsWrapOnANarrowPageAndStandInARowOnAWideOne) {
 }
 
 TEST_F(HelpPagesTest, ManualPageSearchesAndJumps) {
-    DesktopManualPage page;
+    DesktopManualPage page(DeploymentSettings::instance().maker);
     page.resize(1400, 900);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -174,7 +175,7 @@ TEST_F(HelpPagesTest, ManualPagePrintsAndSavesItsPdfOneBuildAtATime) {
                 [&](const std::string&, const Json&) { return Json(chosen.toStdString()); });
     fakes_.fakeAll({"launcher"});
 
-    auto page = std::make_unique<DesktopManualPage>();
+    auto page = std::make_unique<DesktopManualPage>(DeploymentSettings::instance().maker);
     page->show();
     QSemaphore go;
     page->setPdfBuilder([&](const std::optional<QByteArray>& logo) {
@@ -368,7 +369,7 @@ TEST_F(SystemInfoPageTest, LoadsFourCardsWithoutACompany) {
     printers(Json::array(
         {{{"name", "Laser"}, {"default", false}}, {{"name", "Ink"}, {"default", false}}}));
     prefs();
-    DesktopSystemInfoPage page(std::make_shared<FixedProvider>());
+    DesktopSystemInfoPage page(test::processDesktopSources(), std::make_shared<FixedProvider>());
     page.resize(1200, 900);
     page.show();
     QSignalSpy done(&page, &DesktopSystemInfoPage::loaded);
@@ -410,7 +411,7 @@ TEST_F(SystemInfoPageTest, LoadsFourCardsWithoutACompany) {
 TEST_F(SystemInfoPageTest, AFailingPrinterListAndAFailingLoader) {
     printers(Json("fail"));
     prefs();
-    DesktopSystemInfoPage page(std::make_shared<FixedProvider>());
+    DesktopSystemInfoPage page(test::processDesktopSources(), std::make_shared<FixedProvider>());
     QSignalSpy done(&page, &DesktopSystemInfoPage::loaded);
     ASSERT_TRUE(done.wait(5000));
     InfoRows computer = page.state().rows(u("dsk_sysinfo_computer"));
@@ -427,7 +428,8 @@ TEST_F(SystemInfoPageTest, ClosingWhileLoadingLeavesNothingBehind) {
     // The printer list never answers while the page is closed.
     printers(Json::array());
     prefs();
-    auto* page = new DesktopSystemInfoPage(std::make_shared<FixedProvider>());
+    auto* page =
+        new DesktopSystemInfoPage(test::processDesktopSources(), std::make_shared<FixedProvider>());
     page->show();
     QCoreApplication::processEvents();
     delete page;

@@ -8,6 +8,7 @@
 
 #include "fakes/dashboard_company.h"
 #include "fakes/debug_capture.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/pictures_only.h"
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
@@ -222,14 +223,14 @@ TEST_F(Dashboard, TdsListsLedgersWithHalfARupeeOrMoreAndTotalsMoreThanOne) {
 
     isTdsApplicableNotifier().setValue(true);
     {
-        TransactionsScreen screen(c.id(), true);
+        TransactionsScreen screen(processDesktopSources(), c.id(), true);
         waitLoaded(screen.state());
         EXPECT_EQ(texts(&screen, "tdsAmount"),
                   QStringList({dt("₹12,345.00"), dt("₹500.00 Dr"), dt("₹11,845.00")}));
         EXPECT_TRUE(shows(&screen, dt("Total")));
     }
     journal("ACC_TDS_RENT", "CREDIT", 500, "2026-03-01");
-    TransactionsScreen screen(c.id(), true);
+    TransactionsScreen screen(processDesktopSources(), c.id(), true);
     waitLoaded(screen.state());
     EXPECT_EQ(texts(&screen, "tdsAmount"), QStringList{dt("₹12,345.00")})
         << "one ledger: no total line";
@@ -238,7 +239,7 @@ TEST_F(Dashboard, TdsListsLedgersWithHalfARupeeOrMoreAndTotalsMoreThanOne) {
 TEST_F(Dashboard, ACompanyWithoutVouchersShowsZerosAndItsHints) {
     DashboardCompany c;
     isTdsApplicableNotifier().setValue(true);
-    TransactionsScreen screen(c.id(), true);
+    TransactionsScreen screen(processDesktopSources(), c.id(), true);
     waitLoaded(screen.state());
     EXPECT_TRUE(shows(&screen, dt("No recent transactions found.")));
     for (const QFrame* bar : screen.findChildren<QFrame*>(dt("summaryBar")))
@@ -272,7 +273,7 @@ TEST_F(Dashboard, TheLastGstr1CellShowsTheCompanysOwnRecordWhenBothTextsAreStore
     EXPECT_EQ(State::lastGstr1Text(*info), dt("04-03-2026 for 02-2026"));
     EXPECT_EQ(State::lastGstr1Text({dt("soon"), dt("Feb")}), dt("soon for Feb"));
 
-    TransactionsScreen screen(c.id(), true);
+    TransactionsScreen screen(processDesktopSources(), c.id(), true);
     waitLoaded(screen.state());
     EXPECT_EQ(texts(&screen, "gstValue").back(), dt("04-03-2026 for 02-2026"));
 }
@@ -315,7 +316,7 @@ TEST_F(Dashboard, LockNoticesNameTheMonthAndTheYearAboutToLock) {
         const std::optional<QString> month = State::gstr1NoticeMonth();
         EXPECT_EQ(month.value_or(QString()), k.month ? dt(k.month) : QString())
             << k.today.toString().toStdString();
-        TransactionsScreen screen(c.id(), true);
+        TransactionsScreen screen(processDesktopSources(), c.id(), true);
         waitLoaded(screen.state());
         EXPECT_EQ(screen.state().fyLockNotice(), k.fy) << k.today.toString().toStdString();
         EXPECT_EQ(shows(&screen, dt("Data for F.Y. 2025-26 will be locked on 30 September at "
@@ -335,7 +336,10 @@ TEST_F(Dashboard, AFailingDatabaseGivesEveryFallbackWithItsDebugLine) {
     auto closed = DatabaseHelper::instance().openDatabase(QStringLiteral(":memory:"));
     closed->close();
     DebugCapture capture;
-    State state(c.id(), [closed]() { return closed; });
+    OneDatabaseBooks books(closed);
+    DesktopSources sources = processDesktopSources();
+    sources.books = &books;
+    State state(sources, c.id());
     state.refresh();
     waitLoaded(state);
     EXPECT_TRUE(state.recent()->empty());
@@ -350,7 +354,7 @@ TEST_F(Dashboard, AFailingDatabaseGivesEveryFallbackWithItsDebugLine) {
     EXPECT_EQ(capture.lines().size(), 4) << "the year notice stays silent";
 
     // Results of a state that went are dropped.
-    auto* gone = new State(c.id());
+    auto* gone = new State(processDesktopSources(), c.id());
     gone->refresh();
     delete gone;
     QTest::qWait(10);
@@ -361,7 +365,7 @@ TEST_F(Dashboard, TheCardFollowsTheFlagsAndReloadsOnlyWhenAPushedScreenCloses) {
     c.bill("SALE", "S-1", "2026-03-05", 100);
     isGstApplicableNotifier().setValue(false);
     NavigatorStack nav;
-    auto* screen = new TransactionsScreen(c.id(), false);
+    auto* screen = new TransactionsScreen(processDesktopSources(), c.id(), false);
     nav.push(screen);
     nav.resize(900, 900);
     nav.show();
@@ -422,7 +426,7 @@ TEST_F(Dashboard, Screenshots) {
     const QSize content(1100 - 340, 680), contentMax(1920 - 340, 1040), small(1100, 680),
         max(1920, 1040);
     {
-        DesktopWelcomePage none(nullptr, nullptr);
+        DesktopWelcomePage none(nullptr, nullptr, DeploymentSettings::instance().maker);
         save(none, content, "welcome_page_none_760x680.png");
         save(none, contentMax, "welcome_page_none_1580x1040.png");
     }
@@ -430,8 +434,8 @@ TEST_F(Dashboard, Screenshots) {
         c.id(), dt("Shree Ganesh Traders"), dt("ABCDE1234F"), dt("Ravi Kumar"), dt("admin")});
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         AppLanguageNotifier::instance().setValue(language);
-        auto* dashboard = new TransactionsScreen(c.id(), true);
-        DesktopWelcomePage page(record, dashboard);
+        auto* dashboard = new TransactionsScreen(processDesktopSources(), c.id(), true);
+        DesktopWelcomePage page(record, dashboard, DeploymentSettings::instance().maker);
         waitLoaded(dashboard->state());
         const bool en = language == AppLanguage::english;
         save(
@@ -445,7 +449,7 @@ TEST_F(Dashboard, Screenshots) {
     }
     AppLanguageNotifier::instance().setValue(AppLanguage::english);
     {
-        TransactionsScreen full(c.id(), false);
+        TransactionsScreen full(processDesktopSources(), c.id(), false);
         waitLoaded(full.state());
         save(full, small, "dashboard_full_1100x680.png");
         save(full, max, "dashboard_full_1920x1040.png");
@@ -453,7 +457,7 @@ TEST_F(Dashboard, Screenshots) {
     PreferenceStore::instance().setString(dt("active_company_id"), c.id());
     PreferenceStore::instance().setString(dt("active_company_name"), dt("Shree Ganesh Traders"));
     activeFYStartYearNotifier().setValue(2025);
-    WelcomeScreen welcome;
+    WelcomeScreen welcome(processDesktopSources());
     save(welcome, small, "welcome_screen_1100x680.png");
     save(welcome, max, "welcome_screen_1920x1040.png");
 }

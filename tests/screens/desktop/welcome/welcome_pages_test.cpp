@@ -10,6 +10,7 @@
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/company_db.h"
+#include "fakes/desktop_sources.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
@@ -56,7 +57,7 @@ QAction* entry(QMenu* menu, const char* name) {
 }  // namespace
 
 TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
-    DesktopWelcomePage none(nullptr, nullptr);
+    DesktopWelcomePage none(nullptr, nullptr, DeploymentSettings::instance().maker);
     none.resize(1100, 680);
     none.show();
     settle();
@@ -67,7 +68,7 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
     for (const char* part : {"activeCompanyCard", "welcomeAccentBar", "welcomeProprietor"})
         EXPECT_EQ(none.findChild<QWidget*>(wt(part)), nullptr) << part;
 
-    DesktopWelcomePage plain(company(), nullptr);
+    DesktopWelcomePage plain(company(), nullptr, DeploymentSettings::instance().maker);
     EXPECT_EQ(plain.userButton(), nullptr) << "no security user: only the company menu";
     ASSERT_NE(plain.companyButton(), nullptr);
     EXPECT_TRUE(plain.companyButton()->toolTip().isEmpty());
@@ -75,7 +76,8 @@ TEST_F(WelcomePages, TheShellsPageShowsTheCompanyPartsOnlyWithACompany) {
     EXPECT_NE(plain.findChild<QWidget*>(wt("welcomeProprietor")), nullptr);
 
     auto* dashboard = new QWidget();
-    DesktopWelcomePage full(company("ABCDE1234F", "admin"), dashboard);
+    DesktopWelcomePage full(company("ABCDE1234F", "admin"), dashboard,
+                            DeploymentSettings::instance().maker);
     full.resize(1000, 680);
     full.show();
     settle();
@@ -126,7 +128,8 @@ TEST_F(WelcomePages, TheCompanyPartsReadBesideThePictureAtCommonWidths) {
         appLanguageNotifier().setValue(language);
         for (const QSize size :
              {QSize(1100 - 340, 640), QSize(1280 - 340, 650), QSize(1366 - 340, 700)}) {
-            DesktopWelcomePage page(company("ABCDE1234F", "admin"), nullptr);
+            DesktopWelcomePage page(company("ABCDE1234F", "admin"), nullptr,
+                                    DeploymentSettings::instance().maker);
             page.resize(size);
             page.show();
             settle();
@@ -157,14 +160,14 @@ TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
     prefs().setString(wt("active_company_id"), wt("C1"));
     prefs().setString(wt("active_company_name"), wt("ACME"));
     QStringList calls;
-    DesktopShellServices s = DesktopShellServices::defaults();
+    DesktopShellServices s = DesktopShellServices::defaults(test::processDesktopSources());
     s.securityUserName = [](const QString&) { return wt("admin"); };
     s.changeUserPassword = [&calls](QWidget*, QString id) -> QCoro::Task<> {
         calls << wt("password ") + id;
         co_return;
     };
     s.releaseLock = [&calls](const QString& id) { calls << wt("release ") + id; };
-    DesktopHomeShell shell(s);
+    DesktopHomeShell shell(test::processDesktopSources(), s);
     shell.resize(1100, 680);
     shell.show();
     settle();
@@ -191,7 +194,7 @@ TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
     EXPECT_EQ(list->desktopView(), ControlPanelDesktopView::openCompany);
 
     // Outside a shell the entries do nothing.
-    DesktopWelcomePage alone(company("", "admin"), nullptr);
+    DesktopWelcomePage alone(company("", "admin"), nullptr, DeploymentSettings::instance().maker);
     entry(alone.companyMenu(), "closeCompany")->trigger();
     entry(alone.userMenu(), "changeUserPassword")->trigger();
     settle();
@@ -201,23 +204,30 @@ TEST_F(WelcomePages, TheMenusReachTheShellAndDoNothingOutsideOne) {
 TEST_F(WelcomePages, TheWelcomeRouteGivesWayToTheControlPanelWithoutACompany) {
     NavigatorStack nav;
     nav.push(new QWidget());
-    nav.push(new WelcomeScreen());
+    nav.push(new WelcomeScreen(test::processDesktopSources()));
     settle();
     EXPECT_NE(dynamic_cast<ControlPanelScreen*>(nav.top()), nullptr);
     EXPECT_EQ(nav.depth(), 2) << "replaced, not pushed over";
 
     prefs().setString(wt("active_company_id"), wt("C1"));
     activeFYStartYearNotifier().setValue(2025);
-    int reads = 0;
-    auto* welcome = new WelcomeScreen(nullptr, [&reads]() {
-        ++reads;
-        return std::shared_ptr<SqliteDatabase>();
-    });
+    // Books that count their reads and have no database to give.
+    struct CountingBooks final : CompanyBooks {
+        std::shared_ptr<SqliteDatabase> database() override {
+            ++reads;
+            return nullptr;
+        }
+        QCoro::Task<bool> runWithCompany(QString, Work) override { co_return false; }
+        int reads = 0;
+    } books;
+    DesktopSources sources = test::processDesktopSources();
+    sources.books = &books;
+    auto* welcome = new WelcomeScreen(sources);
     nav.push(welcome);
     settle();
     EXPECT_EQ(welcome->shownName(), wt("Company Name"));
     EXPECT_EQ(welcome->shownYear(), wt("2025-26"));
-    EXPECT_EQ(reads, 0) << "the year is known: no database read";
+    EXPECT_EQ(books.reads, 0) << "the year is known: no database read";
 
     // A tile opens its page; the company is closed meanwhile; back on the page it gives way.
     welcome->buttons()[0]->click();
@@ -235,8 +245,11 @@ TEST_F(WelcomePages, TheWelcomeRouteMakesTheStoredYearActiveWhenNoneIs) {
     prefs().setString(wt("active_company_name"), wt("ACME Traders"));
     prefs().setString(wt("C1_financial_year"), wt("2024"));
     auto db = test::newCompanyDatabase();
+    test::OneDatabaseBooks books(db);
+    DesktopSources sources = test::processDesktopSources();
+    sources.books = &books;
     NavigatorStack nav;
-    auto* welcome = new WelcomeScreen(nullptr, [db]() { return db; });
+    auto* welcome = new WelcomeScreen(sources);
     nav.push(welcome);
     settle();
     EXPECT_EQ(FinancialYearHelper::getActiveFYStartYear(*db, wt("C1")), 2024);
