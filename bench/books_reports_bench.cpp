@@ -154,6 +154,8 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
     const SavedJournalDay day = journalDay(db);
+    // Saved while the year of the books is open.
+    if (afterSave) Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
     // The saved journals are taken out again at the end, so that later runs start from the
     // same books.
     std::vector<qint64> saved;
@@ -196,6 +198,7 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
         bench::goalAndReplayedFloor(state, db, goalMs, replay);
     }
     takeOut();
+    Clock::reset();
     LedgerMonthTotals::setEnabled(true);
     bench::peakMemory(state);
 }

@@ -8,6 +8,7 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -37,7 +38,9 @@ QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& c
     SqlStatement st(db, sql + QStringLiteral(" GROUP BY account_code"));
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
-    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    while (st.step())
+        totals.insert(st.text(0), LedgerMovement{money::fromPaise(st.int64(1)),
+                                                 money::fromPaise(st.int64(2))});
     return totals;
 }
 
@@ -52,7 +55,9 @@ QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& co
     if (account) args << *account;
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
-    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    while (st.step())
+        totals.insert(st.text(0), LedgerMovement{money::fromPaise(st.int64(1)),
+                                                 money::fromPaise(st.int64(2))});
     return totals;
 }
 
