@@ -161,6 +161,7 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
     std::vector<qint64> saved;
     static int number = 0;
     double saveNs = 0;
+    double readNs = 0;
     size_t rows = 0;
     const auto once = [&] {
         if (afterSave) {
@@ -171,14 +172,21 @@ void trialBalance(benchmark::State& state, bool cached, bool afterSave, double g
             saved.push_back(DcVoucherStore::save(fixture().db, benchJournal(day, ++number)));
             saveNs += static_cast<double>(timer.nsecsElapsed());
         }
+        QElapsedTimer timer;
+        timer.start();
         const auto tb = TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
+        readNs += static_cast<double>(timer.nsecsElapsed());
         rows = tb.size();
         benchmark::DoNotOptimize(tb.data());
     };
     for (auto _ : state) once();
     state.counters["rows"] = static_cast<double>(rows);
-    if (afterSave)
-        state.counters["save_ms"] = saveNs / 1e6 / static_cast<double>(state.iterations());
+    if (afterSave) {
+        // The save and the read after it apart (wall time of each).
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["save_ms"] = saveNs / 1e6 / runs;
+        state.counters["read_ms"] = readNs / 1e6 / runs;
+    }
     const auto takeOut = [&] {
         if (saved.empty()) return;
         SqlTransaction txn(db);

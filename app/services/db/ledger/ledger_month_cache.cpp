@@ -575,6 +575,27 @@ bool LedgerMonthCache::refresh(SqliteDatabase& db, const QString& companyId) {
     const qint64 touched =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_touched")).value_or(0).toLongLong();
     if (touched == 0 && markedDays(db, companyId).isEmpty()) return true;
+    // The totals are derived data and the notes they take go with them: outside a writer's
+    // transaction, in the write-ahead log, their commit is appended without a sync of its own
+    // (whole or absent after a power cut, the next durable commit taking it to disk), so a
+    // read does not wait for the disk.
+    const bool unsynced =
+        !db.inTransaction() &&
+        db.scalar(QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString() ==
+            QLatin1String("wal");
+    if (unsynced) db.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    const struct SyncBack {
+        SqliteDatabase& db;
+        bool due;
+        ~SyncBack() {
+            if (!due) return;
+            try {
+                db.executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+            } catch (const DataError&) {
+                // The connection fails as a whole then: the next statement says so.
+            }
+        }
+    } syncBack{db, unsynced};
     try {
         SqlSavepoint savepoint(db);
         if (touched > kManyVouchers) markTouchedDays(db);
