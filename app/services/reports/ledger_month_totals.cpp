@@ -8,7 +8,6 @@
 
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
-#include "utils/money.h"
 
 namespace orvanta {
 
@@ -39,8 +38,8 @@ QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& c
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
     while (st.step())
-        totals.insert(st.text(0), LedgerMovement{money::fromPaise(st.int64(1)),
-                                                 money::fromPaise(st.int64(2))});
+        totals.insert(st.text(0), LedgerMovement{LedgerMonthCache::rupees(st.int64(1)),
+                                                 LedgerMonthCache::rupees(st.int64(2))});
     return totals;
 }
 
@@ -56,8 +55,8 @@ QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& co
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
     while (st.step())
-        totals.insert(st.text(0), LedgerMovement{money::fromPaise(st.int64(1)),
-                                                 money::fromPaise(st.int64(2))});
+        totals.insert(st.text(0), LedgerMovement{LedgerMonthCache::rupees(st.int64(1)),
+                                                 LedgerMonthCache::rupees(st.int64(2))});
     return totals;
 }
 

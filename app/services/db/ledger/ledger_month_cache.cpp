@@ -7,6 +7,7 @@
 #include <QtCore/QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 #include "services/db/database_helper.h"
 #include "services/db/ledger/ledger_sums_sql.h"
@@ -14,7 +15,6 @@
 #include "services/db/ledger_month_tables.h"
 #include "services/db/sqlite_database.h"
 #include "utils/data_error.h"
-#include "utils/money.h"
 
 namespace orvanta {
 
@@ -252,8 +252,8 @@ std::optional<QString> partialMonthOf(const QString& before) {
 
 // ---- the rebuild and recompute ---------------------------------------------------------------
 
-// Debits and credits in whole paise.
-struct Paise {
+// Debits and credits in millionths of a rupee (LedgerMonthCache::units()).
+struct Units {
     qint64 debit = 0;
     qint64 credit = 0;
     bool none() const { return debit == 0 && credit == 0; }
@@ -262,12 +262,12 @@ struct Paise {
 // The day's totals derived afresh from its vouchers, the rows that differ written. Returns
 // the accounts whose totals of the day changed.
 QSet<QString> recomputeDay(SqliteDatabase& db, const QString& companyId, const QString& day) {
-    QHash<QString, Paise> stored;
+    QHash<QString, Units> stored;
     {
         SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
                                            "ledger_month_days WHERE company_id = ? AND day = ?"));
         st.bindAll({companyId, day});
-        while (st.step()) stored.insert(st.text(0), Paise{st.int64(1), st.int64(2)});
+        while (st.step()) stored.insert(st.text(0), Units{st.int64(1), st.int64(2)});
     }
     const auto [from, before] = datesOf(day, kDayLength);
     const QHash<QString, LedgerMovement> totals =
@@ -277,7 +277,7 @@ QSet<QString> recomputeDay(SqliteDatabase& db, const QString& companyId, const Q
                                           "day, account_code, debit, credit) VALUES (?, ?, ?, ?, "
                                           "?)"));
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
-        const Paise now{money::toPaise(it->debit), money::toPaise(it->credit)};
+        const Units now{LedgerMonthCache::units(it->debit), LedgerMonthCache::units(it->credit)};
         // A day whose lines have gone keeps no rows: the same days as a rebuild.
         if (now.none()) continue;
         const auto old = stored.constFind(it.key());
@@ -340,12 +340,12 @@ void recomputeMonth(SqliteDatabase& db, const QString& companyId, const QString&
 
 // What the vouchers written since the last refresh changed: per company, day (or month) and
 // account, their lines now less their lines before.
-using Changes = QHash<QString, QHash<QString, QHash<QString, Paise>>>;
+using Changes = QHash<QString, QHash<QString, QHash<QString, Units>>>;
 
 // Adds `change` to the row of `table` (ledger_month_days or ledger_month_totals, its period
 // column `period`), the row dropped when it comes to no amounts.
 void addTo(SqliteDatabase& db, const char* table, const char* period, const QString& companyId,
-           const QString& when, const QString& account, const Paise& change) {
+           const QString& when, const QString& account, const Units& change) {
     const QString t = u(table);
     const QString p = u(period);
     SqlStatement add(db, QStringLiteral("INSERT INTO ") + t +
@@ -395,9 +395,9 @@ Changes applyTouched(SqliteDatabase& db) {
         SqlStatement st(db, QStringLiteral("SELECT company_id, day, account_code, debit, credit "
                                            "FROM ledger_month_before"));
         while (st.step()) {
-            Paise& p = days[st.text(0)][st.text(1)][st.text(2)];
-            p.debit -= money::toPaise(st.real(3));
-            p.credit -= money::toPaise(st.real(4));
+            Units& p = days[st.text(0)][st.text(1)][st.text(2)];
+            p.debit -= LedgerMonthCache::units(st.real(3));
+            p.credit -= LedgerMonthCache::units(st.real(4));
         }
     }
     for (const VoucherTable& v : VoucherLines::tables()) {
@@ -411,9 +411,9 @@ Changes applyTouched(SqliteDatabase& db) {
                                 false),
                         SqlStatement::KeepPrepared{});
         while (st.step()) {
-            Paise& p = days[st.text(1)][st.text(2)][st.text(3)];
-            p.debit += money::toPaise(st.real(4));
-            p.credit += money::toPaise(st.real(5));
+            Units& p = days[st.text(1)][st.text(2)][st.text(3)];
+            p.debit += LedgerMonthCache::units(st.real(4));
+            p.credit += LedgerMonthCache::units(st.real(5));
         }
     }
     db.execute(QStringLiteral("DELETE FROM ledger_month_touched"));
@@ -427,11 +427,11 @@ Changes applyTouched(SqliteDatabase& db) {
             marked.reset();
             marked.bindAll({c.key(), d.key()});
             if (marked.step()) continue;
-            QHash<QString, Paise>& month = months[c.key()][monthOf(d.key())];
+            QHash<QString, Units>& month = months[c.key()][monthOf(d.key())];
             for (auto a = d->constBegin(); a != d->constEnd(); ++a) {
                 if (a->none()) continue;
                 addTo(db, "ledger_month_days", "day", c.key(), d.key(), a.key(), *a);
-                Paise& m = month[a.key()];
+                Units& m = month[a.key()];
                 m.debit += a->debit;
                 m.credit += a->credit;
             }
@@ -490,6 +490,19 @@ std::optional<QString> LedgerMonthText::partialMonthOf(const QString& before) {
 }
 
 // ---- upkeep ----------------------------------------------------------------------------------
+
+qint64 LedgerMonthCache::units(double rupees) {
+    // Beyond this an amount, or the sum of two, leaves the 64 bits a total is kept in.
+    constexpr double kLimit = 4.6e12;
+    if (!std::isfinite(rupees) || std::fabs(rupees) > kLimit)
+        throw DataError(QStringLiteral("an amount the month totals cannot hold: %1").arg(rupees));
+    return std::llround(rupees * kUnitsPerRupee);
+}
+
+double LedgerMonthCache::rupees(qint64 units) {
+    return static_cast<double>(units) / kUnitsPerRupee;
+}
+
 
 qint64 LedgerMonthCache::version() {
     static const qint64 computed = [] {

@@ -4,7 +4,8 @@
 // the same of every day, a month's totals being the sums of its days'.
 //
 // A line's month is the first seven characters of its voucher's date, its day the first ten
-// (a date of fewer characters is a month or a day of its own). Totals are kept in whole paise.
+// (a date of fewer characters is a month or a day of its own). Totals are kept as whole
+// millionths of a rupee, so that lines taken off and added come back to the same figures.
 // Triggers on the voucher tables of the posting rule (VoucherLines::tables()) note, in the
 // writer's own transaction and before each write, the vouchers it touches (a line through its
 // voucher, the rows an INSERT OR REPLACE drops) with the lines each made before its first write
@@ -54,6 +55,14 @@ class LedgerMonthCache {
     // savepoint, and clears what it took. False when the cache is not intact or a recompute
     // failed (rolled back; the notes and marks stay).
     static bool refresh(SqliteDatabase& db, const QString& companyId);
+
+    // The stored totals' unit: a millionth of a rupee, fine enough that amounts finer than a
+    // paisa sum to the same paise as their derivation.
+    static constexpr double kUnitsPerRupee = 1e6;
+    // An amount in the stored unit, rounded half away from zero. RAISES DataError for NaN, an
+    // infinity or an amount beyond 4.6 * 10^12 rupees.
+    static qint64 units(double rupees);
+    static double rupees(qint64 units);
 };
 
 // How the cache cuts dates into months. Texts compare as SQLite compares them (UTF-8 bytes,
