@@ -1,6 +1,6 @@
 // The books' reports on generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them):
 // the trial balance as on 31-03-2024 derived from the voucher tables (the month totals cache
-// off) and read through the cache, also right after one voucher's save marks its month; and
+// off) and read through the cache, also right after one journal's save through its store; and
 // the profit and loss account of the year 2023-24 as its View computes it (opening stock and
 // the account), also right after a closing-stock journal's save; the balance sheet's view (the
 // sheet with the year's profit and loss and both annexures) derived and cached as the trial
@@ -16,7 +16,8 @@
 // month totals to that file, which later opens find made. Every benchmark reports the
 // process's peak memory (peak_rss_mb), and the reports their goal (goal_ms) and floor: the
 // statements of one more run of the figure replayed as plain SQL (bench/sql_replay.h); after a
-// save, that is the save's statements and those that re-total what it marked.
+// save, that is the save's statements and those that put what it wrote into the totals
+// (the durable sync of its commit is not replayed: `save_ms` gives the save alone).
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDir>
@@ -48,6 +49,7 @@
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "services/reports/trial_balance_helper.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
 #include "utils/clock.h"
 #include "utils/money.h"
 
@@ -110,30 +112,101 @@ Fixture& fixture() {
     return *f;
 }
 
+// Two accounts of a journal of the books dated in October 2023, for the journals the saves
+// below add on the day of the first of them.
+struct SavedJournalDay {
+    QString date;
+    QString debit;
+    QString credit;
+};
+
+SavedJournalDay journalDay(SqliteDatabase& db) {
+    const auto rows = db.query(QStringLiteral(
+        "SELECT jm.voucher_date AS date, je.account_code AS code FROM journal_master jm JOIN "
+        "journal_entries je ON je.journal_id = jm.id WHERE jm.voucher_date BETWEEN '2023-10-01' "
+        "AND '2023-10-31' AND jm.is_cancelled = 0 ORDER BY jm.id, je.id LIMIT 2"));
+    if (rows.size() < 2) return {QStringLiteral("2023-10-17"), QStringLiteral("CASH"),
+                                 QStringLiteral("CAPITAL")};
+    return {rows[0].value(QStringLiteral("date")).toString(),
+            rows[0].value(QStringLiteral("code")).toString(),
+            rows[1].value(QStringLiteral("code")).toString()};
+}
+
+// A journal of two lines as its screen hands it to the store, numbered `n`.
+JournalVoucher benchJournal(const SavedJournalDay& day, int n) {
+    const auto entry = [](const QString& account, const char* side) {
+        return RowMap{{QStringLiteral("account_code"), account},
+                      {QStringLiteral("entry_type"), QString::fromLatin1(side)},
+                      {QStringLiteral("amount"), 1234.5},
+                      {QStringLiteral("narration"), QString()}};
+    };
+    JournalVoucher j;
+    j.header = {{QStringLiteral("company_id"), kCompany},
+                {QStringLiteral("voucher_no"), QStringLiteral("BENCH-TB-%1").arg(n)},
+                {QStringLiteral("voucher_date"), day.date},
+                {QStringLiteral("narration"), QStringLiteral("one save before the trial balance")},
+                {QStringLiteral("is_cancelled"), 0}};
+    j.entries = {entry(day.debit, "DEBIT"), entry(day.credit, "CREDIT")};
+    return j;
+}
+
 void trialBalance(benchmark::State& state, bool cached, bool afterSave, double goalMs) {
     SqliteDatabase& db = *fixture().db;
     LedgerMonthTotals::setEnabled(cached);
-    const QVariant journal =
-        db.scalar(QStringLiteral("SELECT id FROM journal_entries WHERE journal_id IN (SELECT id "
-                                 "FROM journal_master WHERE voucher_date BETWEEN '2023-10-01' AND "
-                                 "'2023-10-31') LIMIT 1"))
-            .value_or(QVariant());
+    const SavedJournalDay day = journalDay(db);
+    // Saved while the year of the books is open.
+    if (afterSave) Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    // The saved journals are taken out again at the end, so that later runs start from the
+    // same books.
+    std::vector<qint64> saved;
+    static int number = 0;
+    double saveNs = 0;
+    double readNs = 0;
     size_t rows = 0;
     const auto once = [&] {
         if (afterSave) {
-            // One voucher's save: its day is marked in the save's transaction.
-            SqlTransaction txn(db);
-            db.execute(QStringLiteral("UPDATE journal_entries SET amount = amount WHERE id = ?"),
-                       {journal});
-            txn.commit();
+            // One journal saved through the store its screen saves with, in one durable
+            // transaction: its lines go into the month totals on the trial balance's read.
+            QElapsedTimer timer;
+            timer.start();
+            saved.push_back(DcVoucherStore::save(fixture().db, benchJournal(day, ++number)));
+            saveNs += static_cast<double>(timer.nsecsElapsed());
         }
+        QElapsedTimer timer;
+        timer.start();
         const auto tb = TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
+        readNs += static_cast<double>(timer.nsecsElapsed());
         rows = tb.size();
         benchmark::DoNotOptimize(tb.data());
     };
     for (auto _ : state) once();
     state.counters["rows"] = static_cast<double>(rows);
-    if (goalMs > 0) bench::goalAndReplayedFloor(state, db, goalMs, once);
+    if (afterSave) {
+        // The save and the read after it apart (wall time of each).
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["save_ms"] = saveNs / 1e6 / runs;
+        state.counters["read_ms"] = readNs / 1e6 / runs;
+    }
+    const auto takeOut = [&] {
+        if (saved.empty()) return;
+        SqlTransaction txn(db);
+        for (const qint64 id : saved) {
+            db.execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id = ?"), {id});
+            db.execute(QStringLiteral("DELETE FROM journal_master WHERE id = ?"), {id});
+        }
+        txn.commit();
+        saved.clear();
+        TrialBalanceHelper::getTrialBalance(db, kCompany, kTo);
+    };
+    if (goalMs > 0) {
+        // The floor replays one more run's statements: its journal taken out first, so that
+        // the replayed save writes a number no journal holds.
+        const bench::SqlReplay replay = bench::SqlReplay::of(db, once);
+        takeOut();
+        bench::goalAndReplayedFloor(state, db, goalMs, replay);
+    }
+    takeOut();
+    Clock::reset();
     LedgerMonthTotals::setEnabled(true);
     bench::peakMemory(state);
 }

@@ -101,9 +101,11 @@ class SqlReplay {
         double touched = 0;
         for (const Statement& s : statements_) {
             const QByteArray head = s.sql.left(12).trimmed().toUpper();
+            // The sync level is not the work's and cannot change inside the replay's savepoint.
             if (head.startsWith("BEGIN") || head.startsWith("COMMIT") ||
                 head.startsWith("ROLLBACK") || head.startsWith("SAVEPOINT") ||
-                head.startsWith("RELEASE") || head.startsWith("END"))
+                head.startsWith("RELEASE") || head.startsWith("END") ||
+                head.startsWith("PRAGMA SYNC"))
                 continue;
             QElapsedTimer timer;
             if (print) timer.start();

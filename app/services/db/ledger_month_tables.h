@@ -7,8 +7,9 @@
 namespace orvanta {
 
 struct LedgerMonthTables {
-    static constexpr const char* kNames[] = {"ledger_month_totals", "ledger_month_days",
-                                             "ledger_month_marks", "ledger_month_version"};
+    static constexpr const char* kNames[] = {"ledger_month_totals",  "ledger_month_days",
+                                             "ledger_month_marks",   "ledger_month_touched",
+                                             "ledger_month_before",  "ledger_month_version"};
 
     static QStringList names() {
         QStringList out;

@@ -37,7 +37,9 @@ QHash<QString, LedgerMovement> cachedTotals(SqliteDatabase& db, const QString& c
     SqlStatement st(db, sql + QStringLiteral(" GROUP BY account_code"));
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
-    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    while (st.step())
+        totals.insert(st.text(0), LedgerMovement{LedgerMonthCache::rupees(st.int64(1)),
+                                                 LedgerMonthCache::rupees(st.int64(2))});
     return totals;
 }
 
@@ -52,7 +54,9 @@ QHash<QString, LedgerMovement> monthTotals(SqliteDatabase& db, const QString& co
     if (account) args << *account;
     st.bindAll(args);
     QHash<QString, LedgerMovement> totals;
-    while (st.step()) totals.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+    while (st.step())
+        totals.insert(st.text(0), LedgerMovement{LedgerMonthCache::rupees(st.int64(1)),
+                                                 LedgerMonthCache::rupees(st.int64(2))});
     return totals;
 }
 

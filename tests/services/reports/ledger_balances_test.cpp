@@ -13,10 +13,13 @@
 #include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/db/ledger/ledger_sums_sql.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_delete_helper.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/stores/dc_voucher_store.h"
+#include "utils/clock.h"
 #include "utils/money.h"
 
 using namespace orvanta;
@@ -671,9 +674,13 @@ class MonthTotalsCache : public LedgerBalances {
         }
     }
 
-    int marked() {
+    // What a read has still to put into the totals: the company's marked days and the
+    // vouchers written since the last read.
+    int pending() {
         return db_
-            ->scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_marks WHERE company_id = ?"),
+            ->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM ledger_month_marks WHERE "
+                                    "company_id = ?) + (SELECT COUNT(*) FROM "
+                                    "ledger_month_touched)"),
                      {kCo})
             ->toInt();
     }
@@ -696,16 +703,16 @@ TEST_F(MonthTotalsCache, CachedReadsEqualTheDerivationAfterEveryKindOfWrite) {
     steps.keepYears();
     for (int n = 1; n <= 500; ++n) {
         if (steps.step(1000 + n) == MonthTotalsSteps::Left::readOnly) {
-            const int marks = marked();
+            const int marks = pending();
             ASSERT_GT(marks, 0);
             expectCachedEqualsDerived(QStringLiteral("step %1, read-only").arg(n));
             if (HasFatalFailure()) return;
-            ASSERT_EQ(marked(), marks) << "a failed recompute keeps its marks";
+            ASSERT_EQ(pending(), marks) << "a failed recompute keeps its marks";
             db_->executeScript(QStringLiteral("PRAGMA query_only = OFF"));
         }
         expectCachedEqualsDerived(QStringLiteral("step %1").arg(n));
         if (HasFatalFailure()) return;
-        ASSERT_EQ(marked(), 0) << "a read leaves no month of its company marked";
+        ASSERT_EQ(pending(), 0) << "a read leaves no month of its company marked";
     }
     // What the reads recomputed is what a rebuild computes.
     const auto cacheText = [this] {
@@ -745,7 +752,7 @@ TEST_F(MonthTotalsCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
             const QString date = QString::fromUtf8(at);
             const LedgerBalanceMap derived = LedgerReportHelper::derivedBalancesAsOf(*db_, kCo, date);
             const LedgerBalanceMap cached = LedgerReportHelper::balancesAsOf(*db_, kCo, date);
-            ASSERT_EQ(marked(), 0) << where;
+            ASSERT_EQ(pending(), 0) << where;
             for (auto it = derived.constBegin(); it != derived.constEnd(); ++it)
                 ASSERT_EQ(money::toPaise(cached.value(it.key())), money::toPaise(it.value()))
                     << where << ": " << it.key().toStdString() << " before " << at;
@@ -762,23 +769,122 @@ TEST_F(MonthTotalsCache, AMonthIsSummedFromItsDaysForManyAccountsAndForFew) {
     expectEqual("an account gone from the day");
 }
 
+// A saved voucher's lines go into its day without the day's other vouchers being read: the
+// lines it made before its change are taken off and those it makes now added, also when it
+// moves to another day or goes.
+TEST_F(MonthTotalsCache, ASavedVoucherIsPutIntoItsDayWithoutDerivingTheDay) {
+    RandomBooks books(*books_, 7);
+    books.write(150);
+    // A day of the open year that holds bills.
+    const QString day = db_->scalar(QStringLiteral("SELECT MIN(invoice_date) FROM invoice_master "
+                                                   "WHERE is_cancelled = 0 AND invoice_date "
+                                                   "BETWEEN '2025-04-01' AND '2025-11-30'"))
+                            ->toString();
+    ASSERT_FALSE(day.isEmpty());
+    LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
+    ASSERT_EQ(pending(), 0);
+    Clock::setFixed(QDateTime(QDate(2025, 12, 31), QTime(10, 0)));
+    const struct ClockBack {
+        ~ClockBack() { Clock::reset(); }
+    } clockBack;
+    const auto entry = [](const char* account, const char* side, double amount) {
+        return RowMap{{QStringLiteral("account_code"), QString::fromUtf8(account)},
+                      {QStringLiteral("entry_type"), QString::fromUtf8(side)},
+                      {QStringLiteral("amount"), amount}};
+    };
+    JournalVoucher journal;
+    journal.header = {{QStringLiteral("company_id"), kCo},
+                      {QStringLiteral("voucher_no"), QStringLiteral("JV-DAY")},
+                      {QStringLiteral("voucher_date"), day},
+                      {QStringLiteral("is_cancelled"), 0}};
+    journal.entries = {entry("CUS3", "DEBIT", 410.35), entry("ACC_SALES_LOCAL", "CREDIT", 410.35)};
+    const qint64 id = DcVoucherStore::save(db_, journal);
+    const QString otherDay = QDate::fromString(day, Qt::ISODate).addDays(40).toString(Qt::ISODate);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"saved", [] {}},
+        {"an amount changed",
+         [&] {
+             db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 0.4 WHERE "
+                                         "journal_id = ?"),
+                          {id});
+         }},
+        {"moved to another day and month",
+         [&] {
+             db_->execute(QStringLiteral("UPDATE journal_master SET voucher_date = ? WHERE id = ?"),
+                          {otherDay, id});
+         }},
+        {"a line re-pointed to it and a bill cancelled",
+         [&] {
+             db_->execute(QStringLiteral("UPDATE journal_entries SET journal_id = ? WHERE id = "
+                                         "(SELECT MIN(id) FROM journal_entries WHERE journal_id "
+                                         "<> ?)"),
+                          {id, id});
+             db_->execute(QStringLiteral("UPDATE invoice_master SET is_cancelled = 1 WHERE "
+                                         "invoice_date = ?"),
+                          {day});
+         }},
+        {"deleted with its lines",
+         [&] {
+             db_->execute(QStringLiteral("DELETE FROM journal_master WHERE id = ?"), {id});
+             db_->execute(QStringLiteral("DELETE FROM journal_entries WHERE journal_id = ?"), {id});
+         }},
+    };
+    for (const auto& [what, write] : writes) {
+        write();
+        ASSERT_GT(pending(), 0) << what;
+        int derived = 0;
+        db_->setFailureHook([&derived](const QString& sql) {
+            if (sql == LedgerSumsSql::rangeStatement()) ++derived;
+            return QString();
+        });
+        EXPECT_TRUE(LedgerMonthTotals::refresh(*db_, kCo)) << what;
+        db_->setFailureHook({});
+        EXPECT_EQ(derived, 0) << what;
+        EXPECT_EQ(pending(), 0) << what;
+        expectCachedEqualsDerived(QString::fromUtf8(what));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Hundreds of vouchers written before one read mark their days, those they left and those
+// they reached, and the read derives those days again.
+TEST_F(MonthTotalsCache, HundredsOfVouchersWrittenAtOnceAreDerivedByTheirDays) {
+    RandomBooks books(*books_, 12);
+    {
+        SqlTransaction txn(*db_);
+        books.write(500);
+        txn.commit();
+    }
+    LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
+    for (const auto& [table, date] :
+         {std::pair{"invoice_master", "invoice_date"}, std::pair{"payment_voucher_master", "voucher_date"},
+          std::pair{"contra_voucher_master", "voucher_date"}, std::pair{"journal_master", "voucher_date"}})
+        db_->execute(QStringLiteral("UPDATE %1 SET %2 = date(%2, '+9 days') WHERE date(%2) IS NOT NULL")
+                         .arg(QString::fromUtf8(table), QString::fromUtf8(date)));
+    db_->execute(QStringLiteral("UPDATE invoice_master SET is_cancelled = 1 - is_cancelled WHERE id % 3 = 0"));
+    db_->execute(QStringLiteral("DELETE FROM journal_entries WHERE id % 4 = 0"));
+    ASSERT_GT(pending(), 400);
+    expectCachedEqualsDerived(QStringLiteral("hundreds written"));
+    EXPECT_EQ(pending(), 0);
+}
+
 TEST_F(MonthTotalsCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
     RandomBooks books(*books_, 3);
     books.write(120);
     LedgerReportHelper::balancesAsOf(*db_, kCo, QStringLiteral("9999-12-31"));
     db_->execute(QStringLiteral("UPDATE journal_entries SET amount = amount + 1000"));
-    ASSERT_GT(marked(), 0);
-    const int marks = marked();
+    ASSERT_GT(pending(), 0);
+    const int marks = pending();
     db_->setFailureHook([](const QString& sql) {
         return sql.startsWith(QStringLiteral("INSERT INTO ledger_month_totals"))
                    ? QStringLiteral("disk full")
                    : QString();
     });
     expectCachedEqualsDerived(QStringLiteral("failing"));
-    EXPECT_EQ(marked(), marks);
+    EXPECT_EQ(pending(), marks);
     db_->setFailureHook({});
     expectCachedEqualsDerived(QStringLiteral("recovered"));
-    EXPECT_EQ(marked(), 0);
+    EXPECT_EQ(pending(), 0);
 }
 
 TEST_F(MonthTotalsCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) {

@@ -7,7 +7,7 @@
 #include <QtCore/QVariant>
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 
 #include "services/db/database_helper.h"
 #include "services/db/ledger/ledger_sums_sql.h"
@@ -26,20 +26,31 @@ constexpr const auto& kTables = LedgerMonthTables::kNames;
 // Tables of the cache's earlier layouts, dropped with it.
 constexpr const char* kFormerTables[] = {"ledger_month_dirty"};
 
-// A month's totals are the sums of its days' (ledger_month_days), and a write marks the days
-// it touches (ledger_month_marks): a save re-derives its day alone and sums that month's days.
+// A month's totals are the sums of its days' (ledger_month_days), both in whole paise. A write
+// to a voucher's rows notes the voucher (ledger_month_touched) and, at its first write since
+// the last refresh, the lines it made until then (ledger_month_before); a refresh takes those
+// off its days and adds the lines it makes now. A day marked (ledger_month_marks: the rebuild,
+// a bulk write, many vouchers at once) is derived again whole instead.
 const char* const kCreateTables =
     "CREATE TABLE IF NOT EXISTS ledger_month_totals (company_id TEXT NOT NULL, account_code "
-    "TEXT NOT NULL, month TEXT NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, PRIMARY KEY "
-    "(company_id, month, account_code)) WITHOUT ROWID;"
+    "TEXT NOT NULL, month TEXT NOT NULL, debit INTEGER NOT NULL, credit INTEGER NOT NULL, "
+    "PRIMARY KEY (company_id, month, account_code)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS idx_ledger_month_account ON ledger_month_totals (company_id, "
     "account_code, month, debit, credit);"
     "CREATE TABLE IF NOT EXISTS ledger_month_days (company_id TEXT NOT NULL, day TEXT NOT NULL, "
-    "account_code TEXT NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, PRIMARY KEY "
+    "account_code TEXT NOT NULL, debit INTEGER NOT NULL, credit INTEGER NOT NULL, PRIMARY KEY "
     "(company_id, day, account_code)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS ledger_month_marks (company_id TEXT NOT NULL, day TEXT NOT "
     "NULL, PRIMARY KEY (company_id, day)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ledger_month_touched (voucher_table TEXT NOT NULL, voucher_id "
+    "NOT NULL, PRIMARY KEY (voucher_table, voucher_id)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ledger_month_before (voucher_table TEXT, voucher_id, "
+    "company_id TEXT, day TEXT, account_code TEXT, debit REAL, credit REAL);"
     "CREATE TABLE IF NOT EXISTS ledger_month_version (version INTEGER NOT NULL);";
+
+// More vouchers than this written since the last refresh mark their days instead: a day
+// derived whole costs about as much as this many vouchers' lines read one by one.
+constexpr qint64 kManyVouchers = 400;
 
 // The tables whose rows decide lines are the posting rule's (VoucherLines::tables()): a voucher
 // (its own company and date) or a line of one (the company and date of its voucher, found
@@ -47,39 +58,99 @@ const char* const kCreateTables =
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-// Marks the day of each row `select` yields as (c, d): company and date. The probe keeps the
-// statement free of a conflict clause, which the writer's own clause would override.
-QString markSql(const QString& select) {
-    return QStringLiteral("INSERT INTO ledger_month_marks (company_id, day) SELECT c, "
-                          "substr(d, 1, 10) FROM (") +
-           select +
-           QStringLiteral(") WHERE c IS NOT NULL AND typeof(d) = 'text' AND NOT EXISTS (SELECT 1 "
-                          "FROM ledger_month_marks m WHERE m.company_id = c AND m.day = "
-                          "substr(d, 1, 10));");
+QString quoted(const char* text) { return QLatin1Char('\'') + u(text) + QLatin1Char('\''); }
+
+// The lines of the vouchers of `voucher` for which `which` holds (SQL over the voucher's
+// alias), a row per voucher and account: v (its id), c (its company), d (its day), acc, dr and
+// cr (the debits and credits of the account's lines, rupees). The conditions are the range
+// sums': a live voucher of a company, dated by a text, and each line's own. With
+// `untouchedOnly`, only vouchers not yet noted in ledger_month_touched.
+QString linesOf(const VoucherTable& voucher, const QString& which, bool untouchedOnly) {
+    const QString h = u(voucher.alias);
+    QString where = QLatin1Char('(') + which + QStringLiteral(") AND ") + h + QLatin1Char('.') +
+                    u(VoucherLines::kCompanyColumn) + QStringLiteral(" IS NOT NULL AND ") + h +
+                    QLatin1Char('.') + u(VoucherLines::kLiveCondition) +
+                    QStringLiteral(" AND typeof(") + h + QLatin1Char('.') + u(voucher.date) +
+                    QStringLiteral(") = 'text'");
+    if (untouchedOnly)
+        where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ledger_month_touched lmt WHERE "
+                                "lmt.voucher_table = ") +
+                 quoted(voucher.name) + QStringLiteral(" AND lmt.voucher_id = ") + h +
+                 QStringLiteral(".id)");
+    QStringList system;
+    for (const QString& code : VoucherLines::systemLedgerCodes())
+        system << QLatin1Char('\'') + code + QLatin1Char('\'');
+    QStringList parts;
+    for (const VoucherLine& line : VoucherLines::lines()) {
+        const VoucherTable& t = VoucherLines::table(line.table);
+        if (&VoucherLines::voucherOf(t) != &voucher) continue;
+        const QString account = u(line.account);
+        QString from = u(voucher.name) + QLatin1Char(' ') + h;
+        if (t.isLines())
+            from += QStringLiteral(" JOIN ") + u(t.name) + QLatin1Char(' ') + u(t.alias) +
+                    QStringLiteral(" ON ") + u(t.alias) + QLatin1Char('.') + u(t.parent) +
+                    QStringLiteral(" = ") + h + QStringLiteral(".id");
+        QString condition = where + QStringLiteral(" AND ") + account + QStringLiteral(" IS NOT NULL");
+        if (line.only) condition += QStringLiteral(" AND (") + u(line.only) + QLatin1Char(')');
+        if (!line.reachesSystemLedgers)
+            condition += QStringLiteral(" AND ") + account + QStringLiteral(" NOT IN (") +
+                         system.join(QStringLiteral(", ")) + QLatin1Char(')');
+        parts << QStringLiteral("SELECT ") + h + QStringLiteral(".id AS v, ") + h +
+                     QLatin1Char('.') + u(VoucherLines::kCompanyColumn) +
+                     QStringLiteral(" AS c, substr(") + h + QLatin1Char('.') + u(voucher.date) +
+                     QStringLiteral(", 1, 10) AS d, ") + account + QStringLiteral(" AS acc, ") +
+                     VoucherLines::debitSql(line) + QStringLiteral(" AS dr, ") +
+                     VoucherLines::creditSql(line) + QStringLiteral(" AS cr FROM ") + from +
+                     QStringLiteral(" WHERE ") + condition;
+    }
+    return QStringLiteral("SELECT v, c, d, acc, COALESCE(SUM(dr), 0) AS dr, COALESCE(SUM(cr), 0) "
+                          "AS cr FROM (") +
+           parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") GROUP BY v, c, d, acc");
 }
 
-QString voucherOf(const VoucherTable& s, const char* row) {
+// Notes the vouchers of `voucher` that `ids` (a SELECT of one column, i) names. No conflict
+// clause: the writer's own would override it.
+QString touchSql(const VoucherTable& voucher, const QString& ids) {
+    const QString name = quoted(voucher.name);
+    return QStringLiteral("INSERT INTO ledger_month_touched (voucher_table, voucher_id) SELECT "
+                          "DISTINCT ") +
+           name + QStringLiteral(", i FROM (") + ids +
+           QStringLiteral(") WHERE i IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                          "ledger_month_touched lmt WHERE lmt.voucher_table = ") +
+           name + QStringLiteral(" AND lmt.voucher_id = i);");
+}
+
+// The same, the lines of those not yet noted kept first as they stand before the write.
+QString noteSql(const VoucherTable& voucher, const QString& ids) {
+    const QString h = u(voucher.alias);
+    return QStringLiteral("INSERT INTO ledger_month_before (voucher_table, voucher_id, company_id, "
+                          "day, account_code, debit, credit) SELECT ") +
+           quoted(voucher.name) + QStringLiteral(", v, c, d, acc, dr, cr FROM (") +
+           linesOf(voucher, h + QStringLiteral(".id IN (") + ids + QLatin1Char(')'), true) +
+           QStringLiteral(");") + touchSql(voucher, ids);
+}
+
+// The vouchers a row names: a voucher itself, a line its parent.
+QString idsOf(const VoucherTable& s, const char* row) {
     const QString r = u(row);
-    if (!s.isLines()) return QStringLiteral("SELECT ") + r + QStringLiteral(".company_id AS c, ") + r +
-                           QLatin1Char('.') + u(s.date) + QStringLiteral(" AS d");
-    return QStringLiteral("SELECT h.company_id AS c, h.") + u(VoucherLines::voucherOf(s).date) +
-           QStringLiteral(" AS d FROM ") + u(s.voucher) + QStringLiteral(" h WHERE h.id = ") + r +
-           QLatin1Char('.') + u(s.parent);
+    return QStringLiteral("SELECT ") + r + QLatin1Char('.') +
+           (s.isLines() ? u(s.parent) : QStringLiteral("id")) + QStringLiteral(" AS i");
 }
 
-// The row an insert replaces: the same id (and, for journals and contras, the same number).
-QString replacedOf(const VoucherTable& s) {
+// The vouchers of the rows an insert replaces: the same id (and, for journals and contras, the
+// same number), and the new row's own.
+QString replacedIdsOf(const VoucherTable& s) {
     if (!s.isLines()) {
         QString where = QStringLiteral("o.id = NEW.id");
         if (s.unique)
             where += QStringLiteral(" OR o.") + u(s.unique) + QStringLiteral(" = NEW.") +
                      u(s.unique);
-        return QStringLiteral("SELECT o.company_id AS c, o.") + u(s.date) +
-               QStringLiteral(" AS d FROM ") + u(s.name) + QStringLiteral(" o WHERE ") + where;
+        return QStringLiteral("SELECT o.id AS i FROM ") + u(s.name) + QStringLiteral(" o WHERE ") +
+               where;
     }
-    return QStringLiteral("SELECT h.company_id AS c, h.") + u(VoucherLines::voucherOf(s).date) +
-           QStringLiteral(" AS d FROM ") + u(s.name) + QStringLiteral(" o JOIN ") + u(s.voucher) +
-           QStringLiteral(" h ON h.id = o.") + u(s.parent) + QStringLiteral(" WHERE o.id = NEW.id");
+    return idsOf(s, "NEW") + QStringLiteral(" UNION SELECT o.") + u(s.parent) +
+           QStringLiteral(" AS i FROM ") + u(s.name) + QStringLiteral(" o WHERE o.id = NEW.id");
 }
 
 struct Trigger {
@@ -87,10 +158,14 @@ struct Trigger {
     QString sql;
 };
 
+// Before each write the vouchers it touches are noted with their lines as they stand; after
+// an insert, the new voucher is noted too (its id may be known only then, and before the
+// insert it made no lines).
 std::vector<Trigger> buildTriggers() {
     std::vector<Trigger> triggers;
     for (const VoucherTable& s : VoucherLines::tables()) {
         const QString table = u(s.name);
+        const VoucherTable& voucher = VoucherLines::voucherOf(s);
         const auto add = [&](const char* suffix, const char* when, const QString& body) {
             const QString name = QStringLiteral("ledger_month_") + table + QLatin1Char('_') +
                                  u(suffix);
@@ -99,10 +174,11 @@ std::vector<Trigger> buildTriggers() {
                                           QStringLiteral(" BEGIN ") + body +
                                           QStringLiteral(" END")});
         };
-        add("ins", "AFTER INSERT", markSql(voucherOf(s, "NEW")));
-        add("upd", "AFTER UPDATE", markSql(voucherOf(s, "OLD")) + markSql(voucherOf(s, "NEW")));
-        add("del", "AFTER DELETE", markSql(voucherOf(s, "OLD")));
-        add("rep", "BEFORE INSERT", markSql(replacedOf(s)));
+        add("ins", "AFTER INSERT", touchSql(voucher, idsOf(s, "NEW")));
+        add("upd", "BEFORE UPDATE",
+            noteSql(voucher, idsOf(s, "OLD") + QStringLiteral(" UNION ") + idsOf(s, "NEW")));
+        add("del", "BEFORE DELETE", noteSql(voucher, idsOf(s, "OLD")));
+        add("rep", "BEFORE INSERT", noteSql(voucher, replacedIdsOf(s)));
     }
     return triggers;
 }
@@ -176,19 +252,22 @@ std::optional<QString> partialMonthOf(const QString& before) {
 
 // ---- the rebuild and recompute ---------------------------------------------------------------
 
-// Whether two stored totals are the very same number, bit for bit: the cache keeps exactly
-// what the derivation gave, so a total is rewritten unless it is unchanged (no money compare).
-bool sameNumber(double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); }
+// Debits and credits in millionths of a rupee (LedgerMonthCache::units()).
+struct Units {
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool none() const { return debit == 0 && credit == 0; }
+};
 
 // The day's totals derived afresh from its vouchers, the rows that differ written. Returns
 // the accounts whose totals of the day changed.
 QSet<QString> recomputeDay(SqliteDatabase& db, const QString& companyId, const QString& day) {
-    QHash<QString, LedgerMovement> stored;
+    QHash<QString, Units> stored;
     {
         SqlStatement st(db, QStringLiteral("SELECT account_code, debit, credit FROM "
                                            "ledger_month_days WHERE company_id = ? AND day = ?"));
         st.bindAll({companyId, day});
-        while (st.step()) stored.insert(st.text(0), LedgerMovement{st.real(1), st.real(2)});
+        while (st.step()) stored.insert(st.text(0), Units{st.int64(1), st.int64(2)});
     }
     const auto [from, before] = datesOf(day, kDayLength);
     const QHash<QString, LedgerMovement> totals =
@@ -198,15 +277,16 @@ QSet<QString> recomputeDay(SqliteDatabase& db, const QString& companyId, const Q
                                           "day, account_code, debit, credit) VALUES (?, ?, ?, ?, "
                                           "?)"));
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
+        const Units now{LedgerMonthCache::units(it->debit), LedgerMonthCache::units(it->credit)};
         // A day whose lines have gone keeps no rows: the same days as a rebuild.
-        if (it->debit == 0.0 && it->credit == 0.0) continue;
+        if (now.none()) continue;
         const auto old = stored.constFind(it.key());
-        const bool same = old != stored.constEnd() && sameNumber(old->debit, it->debit) &&
-                          sameNumber(old->credit, it->credit);
+        const bool same = old != stored.constEnd() && old->debit == now.debit &&
+                          old->credit == now.credit;
         if (old != stored.constEnd()) stored.erase(old);
         if (same) continue;
         write.reset();
-        write.bindAll({companyId, day, it.key(), it->debit, it->credit});
+        write.bindAll({companyId, day, it.key(), now.debit, now.credit});
         write.step();
         changed.insert(it.key());
     }
@@ -258,10 +338,113 @@ void recomputeMonth(SqliteDatabase& db, const QString& companyId, const QString&
     sum.step();
 }
 
+// What the vouchers written since the last refresh changed: per company, day (or month) and
+// account, their lines now less their lines before.
+using Changes = QHash<QString, QHash<QString, QHash<QString, Units>>>;
+
+// Adds `change` to the row of `table` (ledger_month_days or ledger_month_totals, its period
+// column `period`), the row dropped when it comes to no amounts.
+void addTo(SqliteDatabase& db, const char* table, const char* period, const QString& companyId,
+           const QString& when, const QString& account, const Units& change) {
+    const QString t = u(table);
+    const QString p = u(period);
+    SqlStatement add(db, QStringLiteral("INSERT INTO ") + t +
+                             QStringLiteral(" (company_id, account_code, ") + p +
+                             QStringLiteral(", debit, credit) VALUES (?1, ?2, ?3, ?4, ?5) ON "
+                                            "CONFLICT (company_id, ") +
+                             p +
+                             QStringLiteral(", account_code) DO UPDATE SET debit = debit + ?4, "
+                                            "credit = credit + ?5"),
+                     SqlStatement::KeepPrepared{});
+    add.bindAll({companyId, account, when, change.debit, change.credit});
+    add.step();
+    SqlStatement none(db, QStringLiteral("DELETE FROM ") + t +
+                              QStringLiteral(" WHERE company_id = ?1 AND account_code = ?2 AND ") +
+                              p + QStringLiteral(" = ?3 AND debit = 0 AND credit = 0"),
+                      SqlStatement::KeepPrepared{});
+    none.bindAll({companyId, account, when});
+    none.step();
+}
+
+// Many vouchers written: their days, before and now, marked to be derived again whole.
+void markTouchedDays(SqliteDatabase& db) {
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_marks (company_id, day) SELECT "
+                              "DISTINCT company_id, day FROM ledger_month_before"));
+    for (const VoucherTable& v : VoucherLines::tables()) {
+        if (v.isLines()) continue;
+        const QString date = u(v.date);
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO ledger_month_marks (company_id, day) "
+                                  "SELECT DISTINCT company_id, substr(") +
+                       date + QStringLiteral(", 1, 10) FROM ") + u(v.name) +
+                       QStringLiteral(" WHERE id IN (SELECT voucher_id FROM ledger_month_touched "
+                                      "WHERE voucher_table = ?) AND company_id IS NOT NULL AND "
+                                      "typeof(") +
+                       date + QStringLiteral(") = 'text'"),
+                   {u(v.name)});
+    }
+    db.execute(QStringLiteral("DELETE FROM ledger_month_touched"));
+    db.execute(QStringLiteral("DELETE FROM ledger_month_before"));
+}
+
+// The lines of the vouchers written since the last refresh, put into their days: the lines
+// each made before its first write taken off, those it makes now added; a marked day is left
+// to its derivation. Returns the changes of the months.
+Changes applyTouched(SqliteDatabase& db) {
+    Changes days;
+    {
+        SqlStatement st(db, QStringLiteral("SELECT company_id, day, account_code, debit, credit "
+                                           "FROM ledger_month_before"));
+        while (st.step()) {
+            Units& p = days[st.text(0)][st.text(1)][st.text(2)];
+            p.debit -= LedgerMonthCache::units(st.real(3));
+            p.credit -= LedgerMonthCache::units(st.real(4));
+        }
+    }
+    for (const VoucherTable& v : VoucherLines::tables()) {
+        if (v.isLines()) continue;
+        SqlStatement st(db,
+                        linesOf(v,
+                                u(v.alias) + QStringLiteral(".id IN (SELECT voucher_id FROM "
+                                                            "ledger_month_touched WHERE "
+                                                            "voucher_table = ") +
+                                    quoted(v.name) + QLatin1Char(')'),
+                                false),
+                        SqlStatement::KeepPrepared{});
+        while (st.step()) {
+            Units& p = days[st.text(1)][st.text(2)][st.text(3)];
+            p.debit += LedgerMonthCache::units(st.real(4));
+            p.credit += LedgerMonthCache::units(st.real(5));
+        }
+    }
+    db.execute(QStringLiteral("DELETE FROM ledger_month_touched"));
+    db.execute(QStringLiteral("DELETE FROM ledger_month_before"));
+    Changes months;
+    SqlStatement marked(db, QStringLiteral("SELECT 1 FROM ledger_month_marks WHERE company_id = ? "
+                                           "AND day = ?"),
+                        SqlStatement::KeepPrepared{});
+    for (auto c = days.constBegin(); c != days.constEnd(); ++c) {
+        for (auto d = c->constBegin(); d != c->constEnd(); ++d) {
+            marked.reset();
+            marked.bindAll({c.key(), d.key()});
+            if (marked.step()) continue;
+            QHash<QString, Units>& month = months[c.key()][monthOf(d.key())];
+            for (auto a = d->constBegin(); a != d->constEnd(); ++a) {
+                if (a->none()) continue;
+                addTo(db, "ledger_month_days", "day", c.key(), d.key(), a.key(), *a);
+                Units& m = month[a.key()];
+                m.debit += a->debit;
+                m.credit += a->credit;
+            }
+        }
+    }
+    return months;
+}
+
 // Re-derives the marked `days` of the company (`beforeEach` is called before each), sums the
-// changed accounts of their months afresh from their days and clears the company's marks.
+// changed accounts of their months afresh from their days, adds the other `changes` of the
+// months to them and clears the company's marks.
 void recomputeMarked(SqliteDatabase& db, const QString& companyId, const QStringList& days,
-                     const std::function<void()>& beforeEach = {}) {
+                     const std::function<void()>& beforeEach = {}, const Changes& changes = {}) {
     QStringList months;
     QHash<QString, QSet<QString>> changed;
     for (const QString& day : days) {
@@ -271,6 +454,14 @@ void recomputeMarked(SqliteDatabase& db, const QString& companyId, const QString
         changed[month].unite(recomputeDay(db, companyId, day));
     }
     for (const QString& month : months) recomputeMonth(db, companyId, month, changed.value(month));
+    for (auto c = changes.constBegin(); c != changes.constEnd(); ++c)
+        for (auto m = c->constBegin(); m != c->constEnd(); ++m)
+            for (auto a = m->constBegin(); a != m->constEnd(); ++a) {
+                // An account summed again from its days already holds the change.
+                if (a->none() || (c.key() == companyId && changed.value(m.key()).contains(a.key())))
+                    continue;
+                addTo(db, "ledger_month_totals", "month", c.key(), m.key(), a.key(), *a);
+            }
     db.execute(QStringLiteral("DELETE FROM ledger_month_marks WHERE company_id = ?"), {companyId});
 }
 
@@ -299,6 +490,19 @@ std::optional<QString> LedgerMonthText::partialMonthOf(const QString& before) {
 }
 
 // ---- upkeep ----------------------------------------------------------------------------------
+
+qint64 LedgerMonthCache::units(double rupees) {
+    // Beyond this an amount, or the sum of two, leaves the 64 bits a total is kept in.
+    constexpr double kLimit = 4.6e12;
+    if (!std::isfinite(rupees) || std::fabs(rupees) > kLimit)
+        throw DataError(QStringLiteral("an amount the month totals cannot hold: %1").arg(rupees));
+    return std::llround(rupees * kUnitsPerRupee);
+}
+
+double LedgerMonthCache::rupees(qint64 units) {
+    return static_cast<double>(units) / kUnitsPerRupee;
+}
+
 
 qint64 LedgerMonthCache::version() {
     static const qint64 computed = [] {
@@ -381,15 +585,39 @@ void LedgerMonthCache::ensure(SqliteDatabase& db, const Progress& progress) {
 
 bool LedgerMonthCache::refresh(SqliteDatabase& db, const QString& companyId) {
     if (!intact(db)) return false;
-    const QStringList days = markedDays(db, companyId);
-    if (days.isEmpty()) return true;
+    const qint64 touched =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ledger_month_touched")).value_or(0).toLongLong();
+    if (touched == 0 && markedDays(db, companyId).isEmpty()) return true;
+    // The totals are derived data and the notes they take go with them: outside a writer's
+    // transaction, in the write-ahead log, their commit is appended without a sync of its own
+    // (whole or absent after a power cut, the next durable commit taking it to disk), so a
+    // read does not wait for the disk.
+    const bool unsynced =
+        !db.inTransaction() &&
+        db.scalar(QStringLiteral("PRAGMA journal_mode")).value_or(QVariant()).toString() ==
+            QLatin1String("wal");
+    if (unsynced) db.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    const struct SyncBack {
+        SqliteDatabase& db;
+        bool due;
+        ~SyncBack() {
+            if (!due) return;
+            try {
+                db.executeScript(QStringLiteral("PRAGMA synchronous = FULL"));
+            } catch (const DataError&) {
+                // The connection fails as a whole then: the next statement says so.
+            }
+        }
+    } syncBack{db, unsynced};
     try {
         SqlSavepoint savepoint(db);
-        recomputeMarked(db, companyId, days);
+        if (touched > kManyVouchers) markTouchedDays(db);
+        const Changes changes = applyTouched(db);
+        recomputeMarked(db, companyId, markedDays(db, companyId), {}, changes);
         savepoint.release();
         return true;
     } catch (const DataError&) {
-        return false;  // the savepoint rolled back: the days stay marked and this read derives
+        return false;  // the savepoint rolled back: the marks and notes stay, this read derives
     }
 }
 
