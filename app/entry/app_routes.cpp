@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "entry/program_company_setup_sources.h"
 #include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -99,7 +100,7 @@ const std::vector<AppRoute>& appRoutes() {
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {
-             return new CompanySetupScreen(programItemBillSources(), argument);
+             return new CompanySetupScreen(programCompanySetupSources(), argument);
          }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {
