@@ -4,8 +4,9 @@
 
 #include <type_traits>
 
-#include "entry/program_report_sources.h"
+#include "entry/program_company_setup_sources.h"
 #include "entry/program_desktop_sources.h"
+#include "entry/program_report_sources.h"
 #include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -110,7 +111,7 @@ const std::vector<AppRoute>& appRoutes() {
          [](const QVariant&) -> QWidget* { return new WelcomeScreen(programDesktopSources()); }},
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {
-             return new CompanySetupScreen(programItemBillSources(), argument);
+             return new CompanySetupScreen(programCompanySetupSources(), argument);
          }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {

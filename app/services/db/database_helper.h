@@ -157,10 +157,15 @@ class DatabaseHelper {
     // The company's "GRP_BANK_ACCOUNTS" ledgers (every column), the default bank first, the
     // others by English name. RAISES DataError.
     std::vector<QVariantMap> getBankAccounts(const QString& companyId);
+    // The same from `db`.
+    static std::vector<QVariantMap> getBankAccounts(SqliteDatabase& db, const QString& companyId);
     // Makes `accountCode` the company's only default bank account, in one transaction with its
     // sync-log rows: an "UPDATE" of "ledgers" for each former default other than `accountCode`,
     // then one for `accountCode`. RAISES DataError (nothing changed then).
     void setDefaultBankAccount(const QString& companyId, const QString& accountCode);
+    // The same in `db`.
+    static void setDefaultBankAccount(SqliteDatabase& db, const QString& companyId,
+                                      const QString& accountCode);
 
     // Whether the company's database is open here, and how many units of work lease it.
     bool isCompanyOpen(const QString& companyId) const;

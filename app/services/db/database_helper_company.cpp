@@ -37,29 +37,39 @@ std::optional<QVariantMap> DatabaseHelper::getCompany(const QString& companyId) 
 
 std::vector<QVariantMap> DatabaseHelper::getBankAccounts(const QString& companyId) {
     const std::shared_ptr<SqliteDatabase> db = database();
-    return db->query(QStringLiteral("SELECT ") + allColumns(*db, QStringLiteral("ledgers")) +
-                         QStringLiteral(" FROM ledgers WHERE company_id = ? AND group_code = ? "
-                                        "ORDER BY is_default_bank DESC, name_en ASC"),
-                     {companyId, kBankGroup});
+    return getBankAccounts(*db, companyId);
+}
+
+std::vector<QVariantMap> DatabaseHelper::getBankAccounts(SqliteDatabase& db,
+                                                         const QString& companyId) {
+    return db.query(QStringLiteral("SELECT ") + allColumns(db, QStringLiteral("ledgers")) +
+                        QStringLiteral(" FROM ledgers WHERE company_id = ? AND group_code = ? "
+                                       "ORDER BY is_default_bank DESC, name_en ASC"),
+                    {companyId, kBankGroup});
 }
 
 void DatabaseHelper::setDefaultBankAccount(const QString& companyId, const QString& accountCode) {
     const std::shared_ptr<SqliteDatabase> db = database();
+    setDefaultBankAccount(*db, companyId, accountCode);
+}
+
+void DatabaseHelper::setDefaultBankAccount(SqliteDatabase& db, const QString& companyId,
+                                           const QString& accountCode) {
     QStringList formerDefaults;
-    for (const auto& row : db->query(QStringLiteral("SELECT account_code FROM ledgers WHERE "
-                                                    "company_id = ? AND group_code = ? AND "
-                                                    "is_default_bank = 1"),
-                                     {companyId, kBankGroup}))
+    for (const auto& row : db.query(QStringLiteral("SELECT account_code FROM ledgers WHERE "
+                                                   "company_id = ? AND group_code = ? AND "
+                                                   "is_default_bank = 1"),
+                                    {companyId, kBankGroup}))
         formerDefaults << row.value(QStringLiteral("account_code")).toString();
 
     const QString batchId = SyncLogHelper::newBatchId();
-    SqlTransaction txn(*db);
-    db->execute(QStringLiteral("UPDATE ledgers SET is_default_bank = 0 WHERE company_id = ? AND "
-                               "group_code = ?"),
-                {companyId, kBankGroup});
-    db->execute(QStringLiteral("UPDATE ledgers SET is_default_bank = 1 WHERE company_id = ? AND "
-                               "account_code = ?"),
-                {companyId, accountCode});
+    SqlTransaction txn(db);
+    db.execute(QStringLiteral("UPDATE ledgers SET is_default_bank = 0 WHERE company_id = ? AND "
+                              "group_code = ?"),
+               {companyId, kBankGroup});
+    db.execute(QStringLiteral("UPDATE ledgers SET is_default_bank = 1 WHERE company_id = ? AND "
+                              "account_code = ?"),
+               {companyId, accountCode});
     const QString update = QStringLiteral("UPDATE");
     const QString ledgers = QStringLiteral("ledgers");
     for (const QString& code : formerDefaults) {

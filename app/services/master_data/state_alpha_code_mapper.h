@@ -5,12 +5,15 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace orvanta {
 
 class StateAlphaCodeMapper {
   public:
     static StateAlphaCodeMapper& instance();
+    // A mapper over a table of its own (as parse() gives it), reading no file.
+    explicit StateAlphaCodeMapper(std::map<QString, QString> table) : table_(std::move(table)) {}
     // Forgets the table, so the next lookup reads the file again (tests).
     static void resetForTests();
 

@@ -38,11 +38,11 @@ QCoro::Task<> CompanySetupState::_pickTdsMode(bool dismissible) {
     const std::optional<QString> choice = co_await dialogs_->pickTdsMode(dismissible, _tdsMode);
     if (alive.expired() || !choice || !isMounted()) co_return;
     try {
-        auto write = [id = _companyId, mode = *choice](SqliteDatabase& db) {
-            CompanyTdsHelper::setMode(db, id, mode);
+        auto write = [&prefs = prefs(), id = _companyId, mode = *choice](SqliteDatabase& db) {
+            CompanyTdsHelper::setMode(db, prefs, id, mode);
             return 0;
         };
-        co_await runOnCompanyDatabase(_companyId, write);
+        co_await _onBooks(write);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("TDS mode save error: ") + messageOf(e));
     }
@@ -84,7 +84,7 @@ QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
     const Lifeline::Watch alive = alive_.watch();
     _linking = true;
     _changed();
-    DriveSyncService& drive = DriveSyncService::instance();
+    DriveSyncService& drive = sources_.common.drive();
     const std::optional<QString> email = co_await drive.linkAccountForCompany(_companyId);
     if (alive.expired()) co_return;
     if (!email) {
@@ -111,7 +111,7 @@ QCoro::Task<> CompanySetupState::_linkGoogleAccount() {
         // A company restored on a new computer has its profile in its row only: the form
         // reads the preferences, so they take the row's values first.
         try {
-            co_await CompanyDataStore::_seedPrefsFromDb(_companyId, PreferenceStore::instance());
+            co_await CompanyDataStore::_seedPrefsFromDb(_companyId, prefs());
         } catch (const std::exception& e) {
             qDebug().noquote() << QStringLiteral("Restored profile not read: ") +
                                       QString::fromUtf8(e.what());
@@ -163,7 +163,8 @@ QCoro::Task<> CompanySetupState::_fetchPincode(QString pin, bool keepAddress) {
     const Lifeline::Watch alive = alive_.watch();
     pinAsking_.insert(pin);
     _changed();
-    const PincodeLookup::Answer a = co_await PincodeLookup::instance().lookUp(pin);
+    QCoro::Task<PincodeLookup::Answer> asking = sources_.common.pincodes().lookUp(pin);
+    const PincodeLookup::Answer a = co_await std::move(asking);
     if (alive.expired()) co_return;
     pinAsking_.erase(pinAsking_.find(pin));
     // Only the answer for what the field holds now is applied: an older PIN's answer would
@@ -204,7 +205,7 @@ QCoro::Task<> CompanySetupState::_fetchPincode(QString pin, bool keepAddress) {
 }
 
 void CompanySetupState::_resolveMsmeAlphaCode(const QString& state) {
-    const std::optional<QString> code = StateAlphaCodeMapper::instance().getAlphaCode(state);
+    const std::optional<QString> code = sources_.stateCodes().getAlphaCode(state);
     if (!code || !isMounted()) return;
     _msmeStateCode = *code;
     _applyMsmePrefixToController(code);
@@ -225,7 +226,8 @@ QCoro::Task<> CompanySetupState::_fetchIFSC(QString ifsc) {
     const Lifeline::Watch alive = alive_.watch();
     ifscAsking_.insert(ifsc);
     _changed();
-    const IfscLookup::Answer a = co_await IfscLookup::instance().lookUp(ifsc);
+    QCoro::Task<IfscLookup::Answer> asking = sources_.ifscs().lookUp(ifsc);
+    const IfscLookup::Answer a = co_await std::move(asking);
     if (alive.expired()) co_return;
     ifscAsking_.erase(ifscAsking_.find(ifsc));
     if (a.found && _primaryBank.ifsc == ifsc && isMounted()) {

@@ -43,10 +43,10 @@ QCoro::Task<> CompanySetupState::_loadBankAccountsList() {
     if (_companyId.isEmpty()) co_return;
     const Lifeline::Watch alive = alive_.watch();
     try {
-        auto read = [id = _companyId](SqliteDatabase&) {
-            return DatabaseHelper::instance().getBankAccounts(id);
+        auto read = [id = _companyId](SqliteDatabase& db) {
+            return DatabaseHelper::getBankAccounts(db, id);
         };
-        const auto rows = co_await runOnCompanyDatabase(_companyId, read);
+        const auto rows = co_await _onBooks(read);
         if (alive.expired()) co_return;
         _extraBankAccounts.clear();
         _primaryIsDefault = false;
@@ -69,8 +69,7 @@ QCoro::Task<> CompanySetupState::_loadPrimaryBankOpening() {
         auto read = [id = _companyId](SqliteDatabase& db) {
             return CompanySetupStore::bankAccount(db, id, kPrimaryBank);
         };
-        const std::optional<CompanyBankAccount> bank =
-            co_await runOnCompanyDatabase(_companyId, read);
+        const std::optional<CompanyBankAccount> bank = co_await _onBooks(read);
         if (alive.expired()) co_return;
         const double opening = bank ? bank->openingBalance : 0.0;
         const qint64 paise = money::toPaise(opening);
@@ -101,10 +100,10 @@ double CompanySetupState::signedOpening(const BankEntryForm& form) {
 
 QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
     if (_companyId.isEmpty()) co_return;
-    auto read = [id = _companyId](SqliteDatabase&) {
-        return DatabaseHelper::instance().getBankAccounts(id);
+    auto read = [id = _companyId](SqliteDatabase& db) {
+        return DatabaseHelper::getBankAccounts(db, id);
     };
-    const auto rows = co_await runOnCompanyDatabase(_companyId, read);
+    const auto rows = co_await _onBooks(read);
     if (rows.empty()) co_return;
     const QVariantMap* chosen = &rows.front();
     for (const QVariantMap& r : rows)
@@ -112,7 +111,7 @@ QCoro::Task<> CompanySetupState::_refreshLetterheadPrefsFromDefaultBank() {
             chosen = &r;
             break;
         }
-    PreferenceStore& p = PreferenceStore::instance();
+    PreferenceStore& p = prefs();
     p.setString(key(QStringLiteral("bank_name")), setupValue(chosen->value(QStringLiteral("name_en"))));
     p.setString(key(QStringLiteral("account_no")),
                 setupValue(chosen->value(QStringLiteral("bank_account_no"))));
@@ -133,11 +132,11 @@ QCoro::Task<> CompanySetupState::_confirmMakeDefault(QString accountCode, QStrin
 QCoro::Task<> CompanySetupState::_makeDefaultBankAccount(QString accountCode) {
     const Lifeline::Watch alive = alive_.watch();
     try {
-        auto write = [id = _companyId, accountCode](SqliteDatabase&) {
-            DatabaseHelper::instance().setDefaultBankAccount(id, accountCode);
+        auto write = [id = _companyId, accountCode](SqliteDatabase& db) {
+            DatabaseHelper::setDefaultBankAccount(db, id, accountCode);
             return 0;
         };
-        co_await runOnCompanyDatabase(_companyId, write);
+        co_await _onBooks(write);
         if (alive.expired()) co_return;
         co_await _refreshLetterheadPrefsFromDefaultBank();
     } catch (const std::exception& e) {
@@ -165,7 +164,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
         auto used = [id = _companyId, code](SqliteDatabase& db) {
             return isBankAccountInUse(db, id, code);
         };
-        const bool inUse = co_await runOnCompanyDatabase(_companyId, used);
+        const bool inUse = co_await _onBooks(used);
         if (alive.expired()) co_return;
         if (inUse) {
             if (onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
@@ -183,7 +182,7 @@ QCoro::Task<> CompanySetupState::_confirmDeleteExtraBankAccount(QVariantMap row)
         auto remove = [id = _companyId, code](SqliteDatabase& db) {
             return CompanySetupStore::deleteBankAccount(db, id, code);
         };
-        const bool deleted = co_await runOnCompanyDatabase(_companyId, remove);
+        const bool deleted = co_await _onBooks(remove);
         if (alive.expired()) co_return;
         if (!deleted && onNotice) onNotice(uiText("csetup_bank_in_use"), NoticeKind::orange);
     } catch (const std::exception& e) {
@@ -205,7 +204,7 @@ QCoro::Task<bool> CompanySetupState::addExtraBankAccount(BankEntryForm form) {
         auto insert = [id = _companyId, now, account = bankAccountOf(form)](SqliteDatabase& db) {
             return CompanySetupStore::addBankAccount(db, id, account, now);
         };
-        co_await runOnCompanyDatabase(_companyId, insert);
+        co_await _onBooks(insert);
     } catch (const std::exception& e) {
         if (alive.expired()) co_return false;
         debugLine(QStringLiteral("Bank account add error: ") + messageOf(e));

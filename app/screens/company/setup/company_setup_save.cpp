@@ -46,7 +46,7 @@ struct FlagGuard {
 
 CompanyProfile CompanySetupState::_profileValue(const QString& terms,
                                                const std::optional<QString>& logoPath) const {
-    const PreferenceStore& prefs = PreferenceStore::instance();
+    const PreferenceStore& prefs = this->prefs();
     const QString tan = _tanController.trimmed().toUpper();
     CompanyProfile p;
     p.id = _companyId;
@@ -86,7 +86,7 @@ std::optional<CompanyBankAccount> CompanySetupState::_primaryBankValue() const {
 
 void CompanySetupState::_writeProfilePrefs(const QString& terms,
                                            const std::optional<QString>& logoPath) {
-    PreferenceStore& p = PreferenceStore::instance();
+    PreferenceStore& p = prefs();
     const auto put = [&](const char* suffix, const QString& value) {
         p.setString(key(QString::fromLatin1(suffix)), value);
     };
@@ -168,7 +168,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
                       bank = _primaryBankValue()](SqliteDatabase& db) {
             return CompanySetupStore::save(db, profile, bank);
         };
-        const bool isNew = co_await runOnCompanyDatabase(_companyId, write);
+        const bool isNew = co_await _onBooks(write);
         if (isNew && !alive.expired()) _companyIsNew = true;
     } catch (const std::exception& e) {
         if (alive.expired()) co_return;
@@ -194,7 +194,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
         _writeProfilePrefs(terms, _logoPath);
         co_await _refreshLetterheadPrefsFromDefaultBank();
         if (alive.expired()) co_return;
-        PreferenceStore& p = PreferenceStore::instance();
+        PreferenceStore& p = prefs();
         p.setString(key(QStringLiteral("bill_terms")), terms);
         if (_logoPath) p.setString(key(QStringLiteral("logo_path")), *_logoPath);
         p.setString(key(QStringLiteral("financial_year")), _booksStartYear);
@@ -209,7 +209,7 @@ QCoro::Task<> CompanySetupState::_saveData() {
                      NoticeKind::red);
         co_return;
     }
-    CompanyGstHelper::refreshNotifier();
+    CompanyGstHelper::refreshNotifier(prefs());
     _loadedGstin = _gstinController.trimmed().toUpper();
     _loadedPan = _panController.trimmed().toUpper();
     _loadedTan = _tanController.trimmed().toUpper();

@@ -215,12 +215,12 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
 
 // ---- the screen -----------------------------------------------------------------------
 
-CompanySetupScreen::CompanySetupScreen(ItemBillSources sources, QVariant routeArgument,
+CompanySetupScreen::CompanySetupScreen(CompanySetupSources sources, QVariant routeArgument,
                                        QWidget* parent)
     : QWidget(parent),
       routeArgument_(std::move(routeArgument)),
       dialogs_(std::make_unique<Dialogs>(this)),
-      state_(std::make_unique<CompanySetupState>(routeArgument_, dialogs_.get())),
+      state_(std::make_unique<CompanySetupState>(sources, routeArgument_, dialogs_.get())),
       sources_(std::move(sources)) {
     setObjectName(s("companySetupScreen"));
     fillWithPageBackground(this);
@@ -504,12 +504,12 @@ void CompanySetupScreen::build() {
     bankName_ = field(uiText("csetup_bank_name_label"), primaryCard_);
     bankName_->setObjectName(s("bankNameField"));
     connect(bankName_, &QLineEdit::textEdited, this,
-            [this](const QString& v) { state_->_primaryBank.bankName = v; });
+            [this](const QString& v) { state_->setPrimaryBankName(v); });
     b->addWidget(caption(uiText("csetup_bank_name_label"), primaryCard_));
     b->addWidget(bankName_);
     accountNo_ = field(uiText("csetup_account_number_label"), primaryCard_);
     connect(accountNo_, &QLineEdit::textEdited, this,
-            [this](const QString& v) { state_->_primaryBank.accountNo = v; });
+            [this](const QString& v) { state_->setPrimaryAccountNo(v); });
     b->addWidget(caption(uiText("csetup_account_number_label"), primaryCard_));
     b->addWidget(accountNo_);
     branch_ = field(uiText("csetup_branch_address_autofetch_label"), primaryCard_);
@@ -523,12 +523,12 @@ void CompanySetupScreen::build() {
     opening_->setObjectName(s("openingField"));
     opening_->setValidator(amountValidator(opening_));
     connect(opening_, &QLineEdit::textEdited, this,
-            [this](const QString& v) { state_->_primaryBank.openingAmount = v; });
+            [this](const QString& v) { state_->setPrimaryOpening(v); });
     side_ = new QComboBox(primaryCard_);
     side_->addItems({s("Dr"), s("Cr")});
     side_->setToolTip(uiText("acc_dr_cr_type_label"));
     connect(side_, &QComboBox::currentTextChanged, this, [this](const QString& v) {
-        if (!refreshing_) state_->_primaryBank.side = v;
+        if (!refreshing_) state_->setPrimaryOpeningSide(v);
     });
     openingRow->addWidget(opening_, 5);
     openingRow->addWidget(side_, 3);
@@ -568,8 +568,7 @@ void CompanySetupScreen::build() {
     year_->addItems(CompanySetupState::_getYearList());
     connect(year_, &QComboBox::currentTextChanged, this, [this](const QString& y) {
         if (refreshing_) return;
-        state_->_booksStartYear = y;
-        refresh();
+        state_->pickBooksStartYear(y);
     });
     v->addWidget(caption(uiText("csetup_select_year"), body));
     v->addWidget(year_, 0, Qt::AlignLeft);
@@ -578,7 +577,8 @@ void CompanySetupScreen::build() {
     v->addWidget(yearNote_);
     importData_ = new QCheckBox(uiText("csetup_import_data"), body);
     importData_->setObjectName(s("importBusyData"));
-    connect(importData_, &QCheckBox::toggled, this, [this](bool on) { state_->_importData = on; });
+    connect(importData_, &QCheckBox::toggled, this,
+            [this](bool on) { state_->tickImportData(on); });
     v->addWidget(importData_);
     seriesButton_ = new QPushButton(body);
     seriesButton_->setFlat(true);
@@ -587,7 +587,7 @@ void CompanySetupScreen::build() {
     v->addWidget(seriesButton_, 0, Qt::AlignLeft);
     addSeries_ = new QCheckBox(uiText("csetup_add_series"), body);
     connect(addSeries_, &QCheckBox::toggled, this,
-            [this](bool on) { state_->_addBillSeries = on; });
+            [this](bool on) { state_->tickAddBillSeries(on); });
     v->addWidget(addSeries_);
     save_ = new QPushButton(s("✔  ") + uiText("csetup_save_details"), body);
     save_->setObjectName(s("saveButton"));

@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "screens/company/setup/company_setup_sources.h"
 #include "screens/company/setup/company_setup_state.h"
-#include "vouchers/common/item_bill_sources.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,12 +31,14 @@ class GstinVerifyRow;
 class CompanySetupScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `sources` are handed on to the pages it opens (the bill series).
-    CompanySetupScreen(ItemBillSources sources, QVariant routeArgument, QWidget* parent = nullptr);
+    // The state and the look-ups of the dialogs use `sources`; their common part is handed on to
+    // the pages it opens (the bill series).
+    CompanySetupScreen(CompanySetupSources sources, QVariant routeArgument,
+                       QWidget* parent = nullptr);
     ~CompanySetupScreen() override;
 
     const QVariant& routeArgument() const { return routeArgument_; }
-    const ItemBillSources& sources() const { return sources_; }
+    const ItemBillSources& sources() const { return sources_.common; }
     CompanySetupState& state() { return *state_; }
 
     // For tests and pictures: the fields by their role.
@@ -70,7 +72,7 @@ class CompanySetupScreen final : public QWidget {
     QVariant routeArgument_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CompanySetupState> state_;
-    ItemBillSources sources_;
+    CompanySetupSources sources_;
 
     GstinVerifyRow* gstinRow_ = nullptr;
     QLineEdit* gstin_ = nullptr;

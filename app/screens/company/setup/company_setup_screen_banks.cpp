@@ -149,24 +149,28 @@ void CompanySetupScreen::_showAddBankAccountDialog() {
         openingNote->setVisible(!note.isEmpty());
     });
     QPointer<QDialog> dialog(d);
-    connect(ifsc, &QLineEdit::textEdited, d, [dialog, ifsc, ring, bank, branch](const QString&) {
-        const QString asked = ifsc->text().toUpper();
-        if (asked.size() != 11 || !IfscLookup::isAskable(asked)) return;
-        ring->show();
-        [](QPointer<QDialog> dialog, QLineEdit* ifsc, CircularProgressIndicator* ring,
-           QLineEdit* bank, QLineEdit* branch, QString asked) -> QCoro::Task<> {
-            const IfscLookup::Answer a = co_await IfscLookup::instance().lookUp(asked);
-            if (!dialog || !dialog->isVisible()) co_return;
-            if (ifsc->text().toUpper() != asked) {
-                if (!IfscLookup::isAskable(ifsc->text().toUpper())) ring->hide();
-                co_return;
-            }
-            ring->hide();
-            if (!a.found) co_return;
-            bank->setText(a.bank);
-            branch->setText(a.branch + s(", ") + a.city);
-        }(dialog, ifsc, ring, bank, branch, asked);
-    });
+    const std::function<IfscLookup&()> ifscs = sources_.ifscs;
+    connect(ifsc, &QLineEdit::textEdited, d,
+            [dialog, ifsc, ring, bank, branch, ifscs](const QString&) {
+                const QString asked = ifsc->text().toUpper();
+                if (asked.size() != 11 || !IfscLookup::isAskable(asked)) return;
+                ring->show();
+                [](QPointer<QDialog> dialog, QLineEdit* ifsc, CircularProgressIndicator* ring,
+                   QLineEdit* bank, QLineEdit* branch, std::function<IfscLookup&()> ifscs,
+                   QString asked) -> QCoro::Task<> {
+                    QCoro::Task<IfscLookup::Answer> asking = ifscs().lookUp(asked);
+                    const IfscLookup::Answer a = co_await std::move(asking);
+                    if (!dialog || !dialog->isVisible()) co_return;
+                    if (ifsc->text().toUpper() != asked) {
+                        if (!IfscLookup::isAskable(ifsc->text().toUpper())) ring->hide();
+                        co_return;
+                    }
+                    ring->hide();
+                    if (!a.found) co_return;
+                    bank->setText(a.bank);
+                    branch->setText(a.branch + s(", ") + a.city);
+                }(dialog, ifsc, ring, bank, branch, ifscs, asked);
+            });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(uiText("cancel"), d);

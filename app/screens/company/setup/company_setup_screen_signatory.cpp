@@ -131,25 +131,29 @@ void CompanySetupScreen::_showProprietorDialog(QWidget* focusAfter) {
     QLabel* error = errorLine(d);
     v->addWidget(error);
     QPointer<QDialog> dialog(d);
-    connect(pin, &QLineEdit::textEdited, d, [dialog, pin, pinRing, address](const QString& text) {
-        if (text.size() != 6 || !PincodeLookup::isAskable(text)) return;
-        pinRing->show();
-        [](QPointer<QDialog> dialog, QLineEdit* pin, CircularProgressIndicator* ring,
-           QPlainTextEdit* address, QString asked) -> QCoro::Task<> {
-            const PincodeLookup::Answer a = co_await PincodeLookup::instance().lookUp(asked);
-            // Applied only while the dialog is open and its field still holds what asked.
-            if (!dialog || !dialog->isVisible()) co_return;
-            if (pin->text() != asked) {
-                // The ring stays only while the request for the current text runs.
-                if (!PincodeLookup::isAskable(pin->text())) ring->hide();
-                co_return;
-            }
-            ring->hide();
-            if (a.outcome != PincodeLookup::Outcome::found) co_return;
-            address->setPlainText(CompanySetupState::signatoryAddressWith(
-                address->toPlainText(), a.officeName, a.district, a.state, asked));
-        }(dialog, pin, pinRing, address, text);
-    });
+    const std::function<PincodeLookup&()> pincodes = sources_.common.pincodes;
+    connect(pin, &QLineEdit::textEdited, d,
+            [dialog, pin, pinRing, address, pincodes](const QString& text) {
+                if (text.size() != 6 || !PincodeLookup::isAskable(text)) return;
+                pinRing->show();
+                [](QPointer<QDialog> dialog, QLineEdit* pin, CircularProgressIndicator* ring,
+                   QPlainTextEdit* address, std::function<PincodeLookup&()> pincodes,
+                   QString asked) -> QCoro::Task<> {
+                    QCoro::Task<PincodeLookup::Answer> asking = pincodes().lookUp(asked);
+                    const PincodeLookup::Answer a = co_await std::move(asking);
+                    // Applied only while the dialog is open and its field still holds what asked.
+                    if (!dialog || !dialog->isVisible()) co_return;
+                    if (pin->text() != asked) {
+                        // The ring stays only while the request for the current text runs.
+                        if (!PincodeLookup::isAskable(pin->text())) ring->hide();
+                        co_return;
+                    }
+                    ring->hide();
+                    if (a.outcome != PincodeLookup::Outcome::found) co_return;
+                    address->setPlainText(CompanySetupState::signatoryAddressWith(
+                        address->toPlainText(), a.officeName, a.district, a.state, asked));
+                }(dialog, pin, pinRing, address, pincodes, text);
+            });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* later = new QPushButton(uiText("csetup_later"), d);

@@ -42,8 +42,9 @@ const QRegularExpression& udyamFull() {
 
 // ---- construction ---------------------------------------------------------------------
 
-CompanySetupState::CompanySetupState(const QVariant& routeArgument, CompanySetupDialogs* dialogs)
-    : dialogs_(dialogs) {
+CompanySetupState::CompanySetupState(CompanySetupSources sources, const QVariant& routeArgument,
+                                     CompanySetupDialogs* dialogs)
+    : sources_(std::move(sources)), dialogs_(dialogs) {
     if (routeArgument.typeId() == QMetaType::QString) _companyId = routeArgument.toString();
     _booksStartYear = QString::number(Clock::today().year());
     _billTermsController = kDefaultTerms;
@@ -53,7 +54,7 @@ CompanySetupState::~CompanySetupState() = default;
 
 void CompanySetupState::open() {
     if (_companyId.isEmpty()) return;
-    DatabaseHelper::instance().selectCompany(_companyId);
+    sources_.selectCompany(_companyId);
     _startLeftRunning(_loadSavedDataForCompany());
     _startLeftRunning(_checkCanImportData());
 }
@@ -76,7 +77,7 @@ QString CompanySetupState::key(const QString& suffix) const {
 }
 
 QString CompanySetupState::pref(const QString& suffix) const {
-    return PreferenceStore::instance().getString(key(suffix)).value_or(QString());
+    return prefs().getString(key(suffix)).value_or(QString());
 }
 
 // ---- field listeners ------------------------------------------------------------------
@@ -153,6 +154,41 @@ void CompanySetupState::setPrimaryIfsc(const QString& value) {
     _primaryBank.ifsc = value.toUpper().left(11);
     _changed();
     if (_primaryBank.ifsc.size() == 11) _startLeftRunning(_fetchIFSC(_primaryBank.ifsc));
+}
+
+void CompanySetupState::setPrimaryBankName(const QString& text) {
+    _primaryBank.bankName = text;
+    _changed();
+}
+
+void CompanySetupState::setPrimaryAccountNo(const QString& text) {
+    _primaryBank.accountNo = text;
+    _changed();
+}
+
+void CompanySetupState::setPrimaryOpening(const QString& amount) {
+    _primaryBank.openingAmount = amount;
+    _changed();
+}
+
+void CompanySetupState::setPrimaryOpeningSide(const QString& side) {
+    _primaryBank.side = side;
+    _changed();
+}
+
+void CompanySetupState::pickBooksStartYear(const QString& year) {
+    _booksStartYear = year;
+    _changed();
+}
+
+void CompanySetupState::tickImportData(bool on) {
+    _importData = on;
+    _changed();
+}
+
+void CompanySetupState::tickAddBillSeries(bool on) {
+    _addBillSeries = on;
+    _changed();
 }
 
 bool CompanySetupState::pincodeLoading() const {
@@ -354,7 +390,7 @@ QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
         auto readLinked = [id = _companyId](SqliteDatabase& db) {
             return CompanySetupStore::linkedAccount(db, id);
         };
-        linked = co_await runOnCompanyDatabase(_companyId, readLinked);
+        linked = co_await _onBooks(readLinked);
     } catch (const std::exception&) {
     }
     if (alive.expired()) co_return;
@@ -363,13 +399,13 @@ QCoro::Task<> CompanySetupState::_loadSavedDataForCompany() {
         auto readLocks = [id = _companyId](SqliteDatabase& db) {
             return TaxIdLockHelper::getLocks(db, id);
         };
-        locks = co_await runOnCompanyDatabase(_companyId, readLocks);
+        locks = co_await _onBooks(readLocks);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("Tax-ID lock check error: ") + messageOf(e));
     }
     if (alive.expired()) co_return;
 
-    const PreferenceStore& prefs = PreferenceStore::instance();
+    const PreferenceStore& prefs = this->prefs();
     _locks = locks;
     setName(pref(QStringLiteral("name")));
     setStreet(pref(QStringLiteral("street")));
@@ -437,9 +473,8 @@ QCoro::Task<> CompanySetupState::_loadOtherCompanyNames() {
     try {
         for (const QString& id : CompanyDataStore::folderIds()) {
             if (id == _companyId) continue;
-            const QString n = _normCompanyName(PreferenceStore::instance()
-                                                   .getString(id + QStringLiteral("_name"))
-                                                   .value_or(QString()));
+            const QString n = _normCompanyName(
+                prefs().getString(id + QStringLiteral("_name")).value_or(QString()));
             if (!n.isEmpty()) names.insert(n);
         }
     } catch (const std::exception& e) {
@@ -451,7 +486,7 @@ QCoro::Task<> CompanySetupState::_loadOtherCompanyNames() {
 }
 
 void CompanySetupState::_loadSeriesCount() {
-    _seriesCount = static_cast<int>(BillSeriesStore::loadAll(_companyId).size());
+    _seriesCount = static_cast<int>(BillSeriesStore::loadAll(prefs(), _companyId).size());
     _changed();
 }
 
@@ -463,7 +498,7 @@ QCoro::Task<> CompanySetupState::_checkCanImportData() {
         auto empty = [id = _companyId](SqliteDatabase& db) {
             return BusyImporter::isCompanyEmpty(db, id);
         };
-        const bool noVouchers = co_await runOnCompanyDatabase(_companyId, empty);
+        const bool noVouchers = co_await _onBooks(empty);
         if (alive.expired()) co_return;
         _companyHasNoVouchers = noVouchers;
         _changed();
@@ -519,7 +554,7 @@ QString CompanySetupState::saveSignatory(const Signatory& s) {
         s.address.trimmed().isEmpty() || !idPresent)
         return QStringLiteral("csetup_fill_all_fields");
     try {
-        PreferenceStore& p = PreferenceStore::instance();
+        PreferenceStore& p = prefs();
         p.setString(key(QStringLiteral("proprietor_name")), s.name.trimmed());
         p.setString(key(QStringLiteral("father_name")), s.fatherName.trimmed());
         p.setString(key(QStringLiteral("proprietor_address")), s.address.trimmed());

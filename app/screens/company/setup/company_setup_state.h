@@ -19,12 +19,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/company/setup/company_setup_sources.h"
+#include "services/db/company_books.h"
 #include "services/gst_lookup/gst_taxpayer.h"
 #include "services/tax/tax_id_locks.h"
 #include "utils/lifeline.h"
 
 namespace orvanta {
 
+class PreferenceStore;
 class SqliteDatabase;
 struct CompanyBankAccount;
 struct CompanyProfile;
@@ -77,8 +80,10 @@ class CompanySetupState {
     using Notice = std::function<void(const QString& text, NoticeKind kind)>;
 
     // `routeArgument` is the company identifier when it is text; anything else leaves the
-    // identifier empty, so nothing loads and a save does nothing.
-    CompanySetupState(const QVariant& routeArgument, CompanySetupDialogs* dialogs);
+    // identifier empty, so nothing loads and a save does nothing. Everything the form reads and
+    // saves goes through `sources`.
+    CompanySetupState(CompanySetupSources sources, const QVariant& routeArgument,
+                      CompanySetupDialogs* dialogs);
     ~CompanySetupState();
     CompanySetupState(const CompanySetupState&) = delete;
     CompanySetupState& operator=(const CompanySetupState&) = delete;
@@ -147,6 +152,14 @@ class CompanySetupState {
     void setMobile(const QString& text);   // digits only, at most 10
     void setMsme(const QString& text);
     void setPrimaryIfsc(const QString& text);  // capitals; the eleventh starts the look-up
+    // The primary bank card's fields and the ticks, as the user types and picks them.
+    void setPrimaryBankName(const QString& text);
+    void setPrimaryAccountNo(const QString& text);
+    void setPrimaryOpening(const QString& amount);    // as typed
+    void setPrimaryOpeningSide(const QString& side);  // "Dr" or "Cr"
+    void pickBooksStartYear(const QString& year);
+    void tickImportData(bool on);
+    void tickAddBillSeries(bool on);
 
     // Whether a look-up for the field's current text is running (its ring shows).
     bool pincodeLoading() const;
@@ -242,6 +255,12 @@ class CompanySetupState {
     static QString openingNote(const QString& openingAmount);
 
   private:
+    // Runs `f(SqliteDatabase&)` as one unit of work on the handed books for the company.
+    template <typename F>
+    auto _onBooks(F& f) {
+        return runOnBooks(*sources_.common.books, _companyId, f);
+    }
+    PreferenceStore& prefs() const { return sources_.common.prefs(); }
     // Starts one of the state's tasks and leaves it to run: an error it ends with is shown as a
     // red notice while the state lives.
     void _startLeftRunning(QCoro::Task<> task);
@@ -256,6 +275,7 @@ class CompanySetupState {
                                  const std::optional<QString>& logoPath) const;
     std::optional<CompanyBankAccount> _primaryBankValue() const;
 
+    CompanySetupSources sources_;
     QString _companyId;
     CompanySetupDialogs* dialogs_;
     std::multiset<QString> pinAsking_;   // PINs whose look-up runs

@@ -4,13 +4,19 @@
 
 namespace orvanta {
 
+class PreferenceStore;
+
 class CompanyGstHelper {
 public:
     // True when the preference <companyId>_gstin is present and not blank after trimming.
     static bool isGstApplicable(const QString& companyId);
+    // The same, read from `prefs`.
+    static bool isGstApplicable(const PreferenceStore& prefs, const QString& companyId);
     // Refreshes the two TDS flags, then isGstApplicableNotifier from the open company
     // ("active_company_id"); true when no company is open.
     static void refreshNotifier();
+    // The same, with the open company and its profile read from `prefs`.
+    static void refreshNotifier(const PreferenceStore& prefs);
 };
 
 }  // namespace orvanta

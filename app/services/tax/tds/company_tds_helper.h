@@ -22,10 +22,15 @@ public:
     // Sets isTdsApplicableNotifier and isTdsDynamicNotifier from the open company; both false
     // when no company is open.
     static void refreshNotifier();
+    // The same, with the open company and its profile read from `prefs`.
+    static void refreshNotifier(const PreferenceStore& prefs);
     // Stores the mode in the preference <companyId>_tds_mode and in companies.tds_mode (no
     // sync_log row), then refreshes the flags. RAISES DataError; the preference stays written
     // when the update fails.
     static void setMode(SqliteDatabase& db, const QString& companyId, const QString& mode);
+    // The same with the preference kept in `prefs`, the flags refreshed from it.
+    static void setMode(SqliteDatabase& db, PreferenceStore& prefs, const QString& companyId,
+                        const QString& mode);
     // The rows as given while TDS applies to the company in `prefs` (it has a TAN there); else a
     // copy without the rows whose account_code is a TDS payable code (rows without a code stay).
     static std::vector<QVariantMap> filterLedgers(const std::vector<QVariantMap>& rows,

@@ -11,7 +11,7 @@
 #include "../../../services/cloud/drive_test_support.h"
 #include "fakes/books_fixture.h"
 #include "fakes/company_db.h"
-#include "fakes/item_bill_books.h"
+#include "fakes/company_setup_sources.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
@@ -80,8 +80,8 @@ class CompanySetupDriveTest : public test::AppTestFixture {
             return d->answerFor(r);
         };
         peers->server.setHandler(driveAnswer);
-        auto screen =
-            std::make_unique<CompanySetupScreen>(processSources(), QVariant(kDriveSetupCo));
+        auto screen = std::make_unique<CompanySetupScreen>(processCompanySetupSources(),
+                                                           QVariant(kDriveSetupCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));

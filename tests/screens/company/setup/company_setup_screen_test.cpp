@@ -11,12 +11,14 @@
 #include <QtWidgets/QPushButton>
 
 #include "company_setup_form.h"
-#include "fakes/item_bill_books.h"
+#include "fakes/company_setup_sources.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "services/company/company_data_store.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/prefs/preference_store.h"
 #include "widgets/bars/notice_bar.h"
@@ -62,8 +64,8 @@ class CompanySetupScreenTest : public AppTestFixture {
         AppTestFixture::TearDown();
     }
     std::unique_ptr<CompanySetupScreen> show() {
-        auto screen =
-            std::make_unique<CompanySetupScreen>(processSources(), QVariant(kSetupScreenCo));
+        auto screen = std::make_unique<CompanySetupScreen>(processCompanySetupSources(),
+                                                           QVariant(kSetupScreenCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
@@ -138,8 +140,7 @@ TEST_F(CompanySetupScreenTest, AnErrorOfTheImportASaveStartsIsShown) {
     CompanySetupState& st = screen->state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return st._companyHasNoVouchers; }));
     fillSavableSetupForm(st);
-    st._importData = true;
-    st.onChanged();
+    st.tickImportData(true);
     auto* save = screen->findChild<QPushButton*>(s("saveButton"));
     ASSERT_NE(save, nullptr);
     save->click();
@@ -157,6 +158,12 @@ TEST_F(CompanySetupScreenTest, AnErrorOfTheImportASaveStartsIsShown) {
 
 TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
     if (qEnvironmentVariable("ORVANTA_SHOT_DIR").isEmpty()) GTEST_SKIP() << "no picture folder";
+    FakeHttpServer server;  // the IFSC look-up fills the primary bank
+    server.respondWith(200, R"({"BANK":"State Bank of India","BRANCH":"Mall Road",)"
+                            R"("CITY":"Ludhiana"})");
+    DeploymentSettings settings = DeploymentSettings::fromJson(Json::object());
+    settings.ifscLookupBaseUrl = server.baseUrl();
+    DeploymentSettings::setForTests(settings);
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         AppLanguageNotifier::instance().setValue(language);
         const char* tag = language == AppLanguage::english ? "en" : "hi";
@@ -177,12 +184,10 @@ TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
         st._districtController = s("Ludhiana");
         st._stateController = s("Punjab");
         st.setMobile(s("9876543210"));
-        st._primaryBank.bankName = s("State Bank of India");
-        st._primaryBank.ifsc = s("SBIN0001234");
-        st._primaryBank.accountNo = s("001122334455");
-        st._primaryBank.branch = s("Mall Road, Ludhiana");
-        st._primaryBank.openingAmount = s("5000");
-        st.onChanged();
+        st.setPrimaryIfsc(s("SBIN0001234"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !st._primaryBank.branch.isEmpty(); }));
+        st.setPrimaryAccountNo(s("001122334455"));
+        st.setPrimaryOpening(s("5000"));
         QTest::qWait(50);
         shootSetup(screen.get(), (std::string("company_setup_form_") + tag).c_str());
         screen->_showProprietorDialog();
@@ -195,6 +200,7 @@ TEST_F(CompanySetupScreenTest, PicturesOfTheFilledFormAndTheSignatoryDialog) {
         QFile::remove(CompanyDataStore::dbPath(kSetupScreenCo));
     }
     AppLanguageNotifier::instance().setValue(AppLanguage::english);
+    DeploymentSettings::resetForTests();
 }
 
 }  // namespace

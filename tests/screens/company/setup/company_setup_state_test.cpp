@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "company_setup_form.h"
+#include "fakes/company_setup_sources.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/sync_log_rows.h"
 #include "fakes/utf8_text.h"
@@ -22,6 +23,7 @@
 #include "services/lookup/pincode_lookup.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -97,7 +99,9 @@ class CompanySetup : public ::testing::Test {
     }
 
     std::unique_ptr<CompanySetupState> open() {
-        auto st = std::make_unique<CompanySetupState>(QVariant(kSetupStateCo), &dialogs_);
+        CompanySetupSources sources = processCompanySetupSources();
+        sources.stateCodes = [this]() -> StateAlphaCodeMapper& { return stateCodes_; };
+        auto st = std::make_unique<CompanySetupState>(sources, QVariant(kSetupStateCo), &dialogs_);
         st->onNotice = [this](const QString& text, CompanySetupState::NoticeKind kind) {
             notices_ << text;
             kinds_.push_back(kind);
@@ -133,6 +137,9 @@ class CompanySetup : public ::testing::Test {
     }
 
     DbTestEnv env_;
+    // The two-letter codes of the states the form is handed.
+    StateAlphaCodeMapper stateCodes_{StateAlphaCodeMapper::parse(
+        s("state_code,state_name,alpha_code\n03,Punjab,PB\n07,Delhi,DL\n"))};
     std::shared_ptr<SqliteDatabase> db_;
     FakeDialogs dialogs_;
     QStringList notices_;
@@ -140,76 +147,13 @@ class CompanySetup : public ::testing::Test {
     int closed_ = 0;
 };
 
-TEST_F(CompanySetup, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
-    auto st = open();
-    fill(*st);
-    st->_primaryBank.bankName = s(" State Bank ");
-    st->_primaryBank.accountNo = s("001122");
-    st->setPrimaryIfsc(s("SBIN0001234"));  // no look-up address: nothing is asked
-    st->_primaryBank.branch = s("Mall Road, Ludhiana");
-    st->_primaryBank.openingAmount = s("250");
-    st->_primaryBank.side = s("Cr");
-    save(*st);
-
-    const auto row =
-        db_->query(s("SELECT id, name, gstin, pan, tan_no, tds_mode, mobile, email, "
-                     "google_account_email, pincode, street, area, district, state, "
-                     "msme_reg_no, proprietor_name, father_name, proprietor_address, "
-                     "dob, upi_id, bill_terms, financial_year, logo_path, "
-                     "is_job_worker, show_bank_details, show_upi_setup, "
-                     "show_msme_number FROM companies"));
-    ASSERT_EQ(row.size(), 1u);
-    const QVariantMap& c = row.front();
-    EXPECT_EQ(c.value(s("id")).toString(), kSetupStateCo);
-    EXPECT_EQ(c.value(s("name")).toString(), s("SHREE TRADERS"));
-    EXPECT_EQ(c.value(s("street")).toString(), s("12 Mall Road"));
-    EXPECT_EQ(c.value(s("pan")).toString(), s("ABCPT1234K"));
-    EXPECT_TRUE(c.value(s("tds_mode")).isNull());
-    EXPECT_TRUE(c.value(s("dob")).isNull());
-    EXPECT_EQ(c.value(s("bill_terms")).toString(), s("1. Goods once sold will not be taken back."));
-    EXPECT_EQ(c.value(s("financial_year")).toString(), s("2026"));
-    EXPECT_EQ(c.value(s("show_bank_details")).toInt(), 1);
-    EXPECT_EQ(c.value(s("show_msme_number")).toInt(), 0);
-
-    EXPECT_EQ(logRows(),
-              QStringList({s("INSERT ledgers/ACC_PRIMARY_BANK"), s("INSERT companies/OVCOMP001")}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM account_groups WHERE company_id = ?", {kSetupStateCo}), 33);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE company_id = ? AND account_code <> "
-                    "'ACC_PRIMARY_BANK'",
-                    {kSetupStateCo}),
-              92);
-    const QVariantMap bank = ledger("ACC_PRIMARY_BANK");
-    EXPECT_EQ(bank.value(s("is_default_bank")).toInt(), 1);
-    EXPECT_EQ(bank.value(s("name_en")).toString(), s("State Bank"));
-    EXPECT_EQ(bank.value(s("opening_balance")).toDouble(), -250.0);
-    EXPECT_EQ(pref("bank_name"), s("State Bank"));
-    EXPECT_EQ(pref("account_no"), s("001122"));
-    EXPECT_EQ(pref("ifsc_code"), s("SBIN0001234"));
-    EXPECT_EQ(pref("branch_address"), s("Mall Road, Ludhiana"));
-    EXPECT_EQ(PreferenceStore::instance().getString(s("active_company_id")), kSetupStateCo);
-    EXPECT_EQ(dialogs_.securityShown, 1);
-    EXPECT_EQ(closed_, 1);
-
-    // Opened again, the opening shows as typed, the drive never linked shows as not linked,
-    // and a save updates.
-    auto again = open();
-    EXPECT_FALSE(again->_linkedEmail);
-    EXPECT_EQ(again->_primaryBank.openingAmount, s("250"));
-    EXPECT_EQ(again->_primaryBank.side, s("Cr"));
-    save(*again);
-    EXPECT_EQ(logRows().mid(2),
-              QStringList({s("UPDATE ledgers/ACC_PRIMARY_BANK"), s("UPDATE companies/OVCOMP001")}));
-    EXPECT_EQ(dialogs_.securityShown, 1);
-    EXPECT_EQ(closed_, 2);
-}
-
 TEST_F(CompanySetup, ARefusedInsertLeavesNothingAndASecondSaveCompletes) {
     db_->execute(
         s("CREATE TRIGGER refuse BEFORE INSERT ON companies BEGIN "
           "SELECT RAISE(ABORT, 'disk refused'); END"));
     auto st = open();
     fill(*st);
-    st->_primaryBank.bankName = s("State Bank");
+    st->setPrimaryBankName(s("State Bank"));
     save(*st);
     ASSERT_EQ(notices_.size(), 1);
     EXPECT_TRUE(notices_[0].contains(s("disk refused"))) << notices_[0].toStdString();
@@ -298,9 +242,9 @@ TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
         {"GSTIN of code 25", [](auto& st) { st.setGstin(s("25AAACB1234C1Z5")); }, saved({})},
         {"TAN blank drops the mode",
          [](auto& st) {
-             PreferenceStore::instance().setString(kSetupStateCo + s("_tds_mode"), s("MANUAL"));
-             st._tdsMode = s("MANUAL");
-             st._tanController.clear();
+             QCoro::waitFor(st.setTan(s("ABCD12345E")));  // the mode is asked and kept
+             ASSERT_TRUE(st._tdsMode);
+             QCoro::waitFor(st.setTan(QString()));
          },
          saved([](CompanySetup& t) {
              EXPECT_EQ(pref("tds_mode"), s("<absent>"));
@@ -311,14 +255,20 @@ TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
         {"another company's name", [](auto& st) { st.setName(s(" shree  GANESH ")); },
          stopped(nullptr, "csetup_duplicate_company_name")},
         {"edited verified GSTIN",
-         [](auto& st) {
+         [this](auto& st) {
+             GstTaxpayer tp;
+             tp.gstin = s("03AAACB1234C1Z4");
+             tp.status = s("Active");
+             dialogs_.taxpayer = tp;
+             st.setGstin(tp.gstin);
+             QCoro::waitFor(st._verifyGstin());
+             ASSERT_TRUE(st.gstinVerified());
              st.setGstin(s("03AAACB1234C1Z5"));
-             st._verifiedGstin = s("03AAACB1234C1Z4");
          },
          saved([](CompanySetup&) { EXPECT_EQ(pref("gstin_verified"), QString()); })},
         {"a full Udyam number",
          [](auto& st) {
-             st._msmeStateCode = s("PB");
+             st._resolveMsmeAlphaCode(s("Punjab"));  // as the PIN's look-up does
              st.setMsme(s("UDYAM-PB-12-1234567"));
          },
          saved([](CompanySetup& t) {
@@ -333,13 +283,23 @@ TEST_F(CompanySetup, TheSaveRulesStopOrStoreAsTheyShould) {
          })},
         {"a half Udyam number",
          [](auto& st) {
-             st._msmeStateCode = s("PB");
+             st._resolveMsmeAlphaCode(s("Punjab"));
              st.setMsme(s("UDYAM-PB-12-12"));
          },
          stopped("msme", "csetup_invalid_udyam_number")},
-        {"an old books-start year", [](auto& st) { st._booksStartYear = s("2019"); },
+        {"an old books-start year", [](auto& st) { st.pickBooksStartYear(s("2019")); },
          saved([](CompanySetup&) { EXPECT_EQ(pref("financial_year"), s("2019")); })},
-        {"a birth date", [](auto& st) { st._dob = QDate(1990, 1, 1); }, saved([](CompanySetup& t) {
+        {"a birth date",
+         [](auto& st) {
+             st.setGstin(QString());  // a proprietor's PAN: the birth date identifies
+             st.setPan(s("ABCPT1234K"));
+             CompanySetupState::Signatory sig = st.signatorySeed();
+             sig.name = s("Ram");
+             sig.fatherName = s("Shyam");
+             sig.dob = QDate(1990, 1, 1);
+             ASSERT_EQ(st.saveSignatory(sig), QString());
+         },
+         saved([](CompanySetup& t) {
              EXPECT_EQ(t.db_->scalar(s("SELECT dob FROM companies"))->toString(),
                        s("1990-01-01T00:00:00.000"));
          })},
@@ -423,7 +383,7 @@ TEST_F(CompanySetup, TheFormFollowsTheGstinPanAndTan) {
 
     EXPECT_EQ(CompanySetupState::_getYearList(),
               QStringList({s("2025"), s("2026"), s("2027"), s("2028"), s("2029")}));
-    st->_booksStartYear = s("2019");
+    st->pickBooksStartYear(s("2019"));
     EXPECT_EQ(st->pickerYear(), s("2026"));
 }
 
@@ -473,7 +433,7 @@ TEST_F(BankAccounts, TheDefaultMarkAndTheLetterheadFollowEachOther) {
     EXPECT_EQ(pref("bank_name"), s("HDFC Bank"));
 
     // The extra account is the default: the primary one saved now is not.
-    st->_primaryBank.bankName = s("State Bank");
+    st->setPrimaryBankName(s("State Bank"));
     save(*st);
     EXPECT_EQ(ledger("ACC_PRIMARY_BANK").value(s("is_default_bank")).toInt(), 0);
     EXPECT_EQ(pref("bank_name"), s("HDFC Bank"));
@@ -494,7 +454,7 @@ TEST_F(BankAccounts, TheDefaultMarkAndTheLetterheadFollowEachOther) {
     EXPECT_TRUE(again->_extraBankAccounts.empty());
 
     // A blank bank name leaves the primary ledger as it was.
-    again->_primaryBank.bankName.clear();
+    again->setPrimaryBankName(QString());
     save(*again);
     EXPECT_EQ(ledger("ACC_PRIMARY_BANK").value(s("name_en")), s("State Bank"));
     EXPECT_EQ(pref("bank_name"), s("State Bank"));
@@ -507,7 +467,7 @@ TEST_F(BankAccounts, MakingAnUnsavedPrimaryTheDefaultClearsEveryMark) {
     QCoro::waitFor(st->_makeDefaultBankAccount(s("USR_ACC_1700000000000")));
     QCoro::waitFor(st->_makeDefaultBankAccount(s("ACC_PRIMARY_BANK")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE is_default_bank = 1"), 0);
-    st->_primaryBank.bankName = s("State Bank");
+    st->setPrimaryBankName(s("State Bank"));
     save(*st);
     EXPECT_EQ(ledger("ACC_PRIMARY_BANK").value(s("is_default_bank")).toInt(), 1);
 }
@@ -605,6 +565,73 @@ class Lookups : public CompanySetup {
 
     FakeHttpServer server_;
 };
+
+TEST_F(Lookups, ANewCompanyIsSavedWithItsRowBankChartAndPassword) {
+    server_.respondWith(200, R"({"BANK":"State Bank of India","BRANCH":"Mall Road",)"
+                             R"("CITY":"Ludhiana"})");
+    auto st = open();
+    fill(*st);
+    st->setPrimaryIfsc(s("SBIN0001234"));
+    waitIdle(*st, 1);
+    ASSERT_EQ(st->_primaryBank.branch, s("Mall Road, Ludhiana"));  // the look-up fills the branch
+    st->setPrimaryBankName(s(" State Bank "));
+    st->setPrimaryAccountNo(s("001122"));
+    st->setPrimaryOpening(s("250"));
+    st->setPrimaryOpeningSide(s("Cr"));
+    save(*st);
+
+    const auto row =
+        db_->query(s("SELECT id, name, gstin, pan, tan_no, tds_mode, mobile, email, "
+                     "google_account_email, pincode, street, area, district, state, "
+                     "msme_reg_no, proprietor_name, father_name, proprietor_address, "
+                     "dob, upi_id, bill_terms, financial_year, logo_path, "
+                     "is_job_worker, show_bank_details, show_upi_setup, "
+                     "show_msme_number FROM companies"));
+    ASSERT_EQ(row.size(), 1u);
+    const QVariantMap& c = row.front();
+    EXPECT_EQ(c.value(s("id")).toString(), kSetupStateCo);
+    EXPECT_EQ(c.value(s("name")).toString(), s("SHREE TRADERS"));
+    EXPECT_EQ(c.value(s("street")).toString(), s("12 Mall Road"));
+    EXPECT_EQ(c.value(s("pan")).toString(), s("ABCPT1234K"));
+    EXPECT_TRUE(c.value(s("tds_mode")).isNull());
+    EXPECT_TRUE(c.value(s("dob")).isNull());
+    EXPECT_EQ(c.value(s("bill_terms")).toString(), s("1. Goods once sold will not be taken back."));
+    EXPECT_EQ(c.value(s("financial_year")).toString(), s("2026"));
+    EXPECT_EQ(c.value(s("show_bank_details")).toInt(), 1);
+    EXPECT_EQ(c.value(s("show_msme_number")).toInt(), 0);
+
+    EXPECT_EQ(logRows(),
+              QStringList({s("INSERT ledgers/ACC_PRIMARY_BANK"), s("INSERT companies/OVCOMP001")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM account_groups WHERE company_id = ?", {kSetupStateCo}),
+              33);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE company_id = ? AND account_code <> "
+                    "'ACC_PRIMARY_BANK'",
+                    {kSetupStateCo}),
+              92);
+    const QVariantMap bank = ledger("ACC_PRIMARY_BANK");
+    EXPECT_EQ(bank.value(s("is_default_bank")).toInt(), 1);
+    EXPECT_EQ(bank.value(s("name_en")).toString(), s("State Bank"));
+    EXPECT_EQ(bank.value(s("opening_balance")).toDouble(), -250.0);
+    EXPECT_EQ(pref("bank_name"), s("State Bank"));
+    EXPECT_EQ(pref("account_no"), s("001122"));
+    EXPECT_EQ(pref("ifsc_code"), s("SBIN0001234"));
+    EXPECT_EQ(pref("branch_address"), s("Mall Road, Ludhiana"));
+    EXPECT_EQ(PreferenceStore::instance().getString(s("active_company_id")), kSetupStateCo);
+    EXPECT_EQ(dialogs_.securityShown, 1);
+    EXPECT_EQ(closed_, 1);
+
+    // Opened again, the opening shows as typed, the drive never linked shows as not linked,
+    // and a save updates.
+    auto again = open();
+    EXPECT_FALSE(again->_linkedEmail);
+    EXPECT_EQ(again->_primaryBank.openingAmount, s("250"));
+    EXPECT_EQ(again->_primaryBank.side, s("Cr"));
+    save(*again);
+    EXPECT_EQ(logRows().mid(2),
+              QStringList({s("UPDATE ledgers/ACC_PRIMARY_BANK"), s("UPDATE companies/OVCOMP001")}));
+    EXPECT_EQ(dialogs_.securityShown, 1);
+    EXPECT_EQ(closed_, 2);
+}
 
 TEST_F(Lookups, APinFillsTheAddressMsmePrefixAndJurisdiction) {
     server_.respondWith(200, office("Connaught Place", "New Delhi", "Delhi"));
@@ -742,14 +769,14 @@ TEST_F(CompanySetup, TheImportTickStartsTheImportAfterTheSecuritySetUpAndBeforeT
     QCoro::waitFor(st->_checkCanImportData());
     ASSERT_TRUE(st->_companyHasNoVouchers);
     fill(*st);
-    st->_importData = true;
-    st->_addBillSeries = true;
+    st->tickImportData(true);
+    st->tickAddBillSeries(true);
     save(*st);
     EXPECT_EQ(dialogs_.afterSave, QStringList({s("security"), s("import ") + kSetupStateCo, s("series")}));
 
     // Unticked, or a company with a voucher (a cancelled one too): no import.
     dialogs_.afterSave.clear();
-    st->_importData = false;
+    st->tickImportData(false);
     save(*st);
     EXPECT_FALSE(dialogs_.afterSave.join(u',').contains(s("import")));
     db_->execute(s("INSERT INTO journal_master (company_id, voucher_no, voucher_date, is_cancelled) "
@@ -757,7 +784,7 @@ TEST_F(CompanySetup, TheImportTickStartsTheImportAfterTheSecuritySetUpAndBeforeT
                  {kSetupStateCo});
     QCoro::waitFor(st->_checkCanImportData());
     EXPECT_FALSE(st->_companyHasNoVouchers);
-    st->_importData = true;
+    st->tickImportData(true);
     save(*st);
     EXPECT_FALSE(dialogs_.afterSave.join(u',').contains(s("import")));
 }
@@ -769,8 +796,8 @@ TEST_F(BankAccounts, AnOpeningTooLargeIsRefusedBesideItsFieldAndNothingSaved) {
     const QString tooLarge = s("An amount must stay below Rs. 1,00,00,00,00,000.");
     auto st = open();
     fill(*st);
-    st->_primaryBank.bankName = s("State Bank");
-    st->_primaryBank.openingAmount = s("99999999999999999999");
+    st->setPrimaryBankName(s("State Bank"));
+    st->setPrimaryOpening(s("99999999999999999999"));
     const int companies = count("SELECT COUNT(*) FROM companies");
     const int logged = count("SELECT COUNT(*) FROM sync_log");
     save(*st);
@@ -785,9 +812,85 @@ TEST_F(BankAccounts, AnOpeningTooLargeIsRefusedBesideItsFieldAndNothingSaved) {
     EXPECT_FALSE(QCoro::waitFor(st->addExtraBankAccount(extra)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'HDFC Bank'"), 0);
 
-    st->_primaryBank.openingAmount = s("२५०");
-    st->_primaryBank.side = s("Cr");
+    st->setPrimaryOpening(s("२५०"));
+    st->setPrimaryOpeningSide(s("Cr"));
     save(*st);
     EXPECT_FALSE(st->_fieldErrors.contains(s("bankOpening")));
     EXPECT_EQ(ledger("ACC_PRIMARY_BANK").value(s("opening_balance")).toDouble(), -250.0);
+}
+
+// Over a company database and a preference file of its own, with nothing of the process set
+// up: the form is loaded, checked and saved, its TDS mode, Udyam prefix and bank accounts kept,
+// all in what it is handed; it asks for its company to be put in force instead of selecting it.
+TEST(CompanySetupHanded, SavesTheCompanyAndItsBankIntoWhatItIsHanded) {
+    Clock::setFixed(QDateTime(QDate(2026, 5, 10), QTime(10, 0)));
+    OwnCompanySetup company;
+    OwnSources& own = *company.sources;
+    FakeDialogs dialogs;
+    dialogs.tdsChoice = s("MANUAL");
+    CompanySetupState st(company.setupSources(), QVariant(kCo), &dialogs);
+    int closed = 0;
+    st.onClose = [&] { ++closed; };
+    QStringList notices;
+    st.onNotice = [&](const QString& text, CompanySetupState::NoticeKind) { notices << text; };
+    st.open();
+    EXPECT_EQ(company.selected, QStringList({kCo}));
+    for (int i = 0; i < 200 && !st._companyHasNoVouchers; ++i) QCoro::waitFor(QCoro::sleepFor(5ms));
+    ASSERT_TRUE(st._companyHasNoVouchers);
+
+    fillSavableSetupForm(st);
+    QCoro::waitFor(st.setTan(s("ABCD12345E")));
+    EXPECT_EQ(dialogs.tdsAsked, 1);
+    st._resolveMsmeAlphaCode(s("Punjab"));
+    EXPECT_EQ(st._msmeController, s("UDYAM-PB-"));
+    st.setMsme(s("UDYAM-PB-12-1234567"));
+    st.setPrimaryBankName(s("Punjab National Bank"));
+    st.setPrimaryAccountNo(s("7788"));
+    st.setPrimaryOpening(s("1500.50"));
+    st.setPrimaryOpeningSide(s("Dr"));
+    const int unitsBefore = own.books.units;
+    QCoro::waitFor(st._saveData());
+    ASSERT_EQ(closed, 1) << notices.join(u'|').toStdString();
+    EXPECT_GT(own.books.units, unitsBefore);
+    EXPECT_EQ(own.books.lastCompany, kCo);
+    const auto rows = company.db->query(
+        s("SELECT name, tan_no, tds_mode, msme_reg_no, financial_year FROM companies"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(s("name")).toString(), s("SHREE TRADERS"));
+    EXPECT_EQ(rows.front().value(s("tan_no")).toString(), s("ABCD12345E"));
+    EXPECT_EQ(rows.front().value(s("tds_mode")).toString(), s("MANUAL"));
+    EXPECT_EQ(rows.front().value(s("msme_reg_no")).toString(), s("UDYAM-PB-12-1234567"));
+    EXPECT_EQ(rows.front().value(s("financial_year")).toString(), s("2026"));
+    EXPECT_EQ(company.db->scalar(s("SELECT COUNT(*) FROM account_groups"))->toInt(), 33);
+    const auto bank = company.db->query(
+        s("SELECT name_en, bank_account_no, opening_balance, is_default_bank FROM ledgers "
+          "WHERE account_code = 'ACC_PRIMARY_BANK'"));
+    ASSERT_EQ(bank.size(), 1u);
+    EXPECT_EQ(bank.front().value(s("name_en")).toString(), s("Punjab National Bank"));
+    EXPECT_EQ(bank.front().value(s("bank_account_no")).toString(), s("7788"));
+    EXPECT_EQ(money::toPaise(bank.front().value(s("opening_balance")).toDouble()), 150050);
+    EXPECT_EQ(bank.front().value(s("is_default_bank")).toInt(), 1);
+    const auto ownPref = [&](const char* suffix) {
+        return own.prefs.getString(kCo + QLatin1Char('_') + s(suffix)).value_or(s("<absent>"));
+    };
+    EXPECT_EQ(ownPref("name"), s("SHREE TRADERS"));
+    EXPECT_EQ(ownPref("tds_mode"), s("MANUAL"));
+    EXPECT_EQ(ownPref("msme"), s("UDYAM-PB-12-1234567"));
+    EXPECT_EQ(ownPref("bank_name"), s("Punjab National Bank"));
+    EXPECT_EQ(own.prefs.getString(s("active_company_id")), kCo);
+    EXPECT_EQ(dialogs.securityShown, 1);
+
+    // A further account made the default moves the letterhead's bank in the same preferences.
+    Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1700000000000));
+    BankEntryForm extra;
+    extra.bankName = s("HDFC Bank");
+    extra.openingAmount = s("10");
+    ASSERT_TRUE(QCoro::waitFor(st.addExtraBankAccount(extra)));
+    ASSERT_EQ(st._extraBankAccounts.size(), 1u);
+    QCoro::waitFor(st._confirmMakeDefault(s("USR_ACC_1700000000000"), s("HDFC Bank")));
+    EXPECT_FALSE(st._primaryIsDefault);
+    EXPECT_EQ(ownPref("bank_name"), s("HDFC Bank"));
+    company.expectProcessUntouched();
+    resetAppNotifiersForTests();  // the save set the GST and TDS flags from its preferences
+    Clock::reset();
 }
