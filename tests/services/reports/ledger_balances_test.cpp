@@ -887,6 +887,19 @@ TEST_F(MonthTotalsCache, AFailedRecomputeKeepsItsMarksAndTheReadDerives) {
     EXPECT_EQ(pending(), 0);
 }
 
+// Books another program wrote with an amount past what a month's total is kept in still open:
+// the rebuild leaves that company's days to its reads, which derive them.
+TEST_F(MonthTotalsCache, AnAmountBeyondWhatATotalHoldsLeavesItsBooksToTheReads) {
+    RandomBooks books(*books_, 5);
+    books.write(40);
+    db_->execute(QStringLiteral("UPDATE journal_entries SET amount = 5e12 WHERE id = (SELECT "
+                                "MIN(id) FROM journal_entries)"));
+    db_->execute(QStringLiteral("UPDATE ledger_month_version SET version = version + 1"));
+    EXPECT_NO_THROW(LedgerMonthTotals::ensure(*db_));
+    EXPECT_GT(pending(), 0);
+    expectCachedEqualsDerived(QStringLiteral("beyond the totals"));
+}
+
 TEST_F(MonthTotalsCache, ChangedObjectsAreNotTrustedAndTheNextOpenRebuildsThem) {
     RandomBooks books(*books_, 4);
     books.write(50);

@@ -20,6 +20,12 @@ namespace orvanta {
 
 namespace {
 
+// An amount past what a total is kept in (LedgerMonthCache::units).
+class AmountBeyondTotals : public DataError {
+  public:
+    using DataError::DataError;
+};
+
 // ---- the objects -----------------------------------------------------------------------------
 
 constexpr const auto& kTables = LedgerMonthTables::kNames;
@@ -495,7 +501,8 @@ qint64 LedgerMonthCache::units(double rupees) {
     // Beyond this an amount, or the sum of two, leaves the 64 bits a total is kept in.
     constexpr double kLimit = 4.6e12;
     if (!std::isfinite(rupees) || std::fabs(rupees) > kLimit)
-        throw DataError(QStringLiteral("an amount the month totals cannot hold: %1").arg(rupees));
+        throw AmountBeyondTotals(
+            QStringLiteral("an amount the month totals cannot hold: %1").arg(rupees));
     return std::llround(rupees * kUnitsPerRupee);
 }
 
@@ -575,11 +582,19 @@ void LedgerMonthCache::ensure(SqliteDatabase& db, const Progress& progress) {
         total += static_cast<int>(marked.back().second.size());
     }
     int done = 0;
-    for (const auto& [company, days] : marked)
-        recomputeMarked(db, company, days, [&] {
-            if (progress) progress(done, total);
-            ++done;
-        });
+    for (const auto& [company, days] : marked) {
+        // A company whose books hold an amount beyond what a total is kept in keeps its days
+        // marked: its reads derive (refresh() fails for it), and its books still open.
+        try {
+            SqlSavepoint savepoint(db);
+            recomputeMarked(db, company, days, [&] {
+                if (progress) progress(done, total);
+                ++done;
+            });
+            savepoint.release();
+        } catch (const AmountBeyondTotals&) {
+        }
+    }
     if (progress && total > 0) progress(done, total);
 }
 
