@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "entry/program_control_panel_sources.h"
 #include "entry/program_sources.h"
 #include "navigation/navigator_stack.h"
 #include "reports/balancesheet/balance_sheet_screen.h"
@@ -95,7 +96,14 @@ const std::vector<AppRoute>& appRoutes() {
              return new ApiScreen(programItemBillSources(),
                                   DeploymentSettings::instance().aiKeyPages);
          }},
-        plainRoute<ControlPanelScreen>("/control_panel"),
+        // The text argument names one of the desktop shell's views; anything else, the cards.
+        {QStringLiteral("/control_panel"),
+         [](const QVariant& argument) -> QWidget* {
+             return new ControlPanelScreen(
+                 programControlPanelSources(),
+                 ControlPanelScreen::viewNamed(
+                     argument.typeId() == QMetaType::QString ? argument.toString() : QString()));
+         }},
         plainRoute<WelcomeScreen>("/welcome"),
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {

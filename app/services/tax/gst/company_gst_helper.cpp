@@ -8,14 +8,23 @@
 namespace orvanta {
 
 bool CompanyGstHelper::isGstApplicable(const QString& companyId) {
-    const auto gstin = PreferenceStore::instance().getString(companyId + QStringLiteral("_gstin"));
+    return isGstApplicable(PreferenceStore::instance(), companyId);
+}
+
+bool CompanyGstHelper::isGstApplicable(const PreferenceStore& prefs, const QString& companyId) {
+    const auto gstin = prefs.getString(companyId + QStringLiteral("_gstin"));
     return gstin && !gstin->trimmed().isEmpty();
 }
 
 void CompanyGstHelper::refreshNotifier() {
-    CompanyTdsHelper::refreshNotifier();
-    const QString companyId = ActiveCompany::id();
-    isGstApplicableNotifier().setValue(companyId.isEmpty() ? true : isGstApplicable(companyId));
+    refreshNotifier(PreferenceStore::instance());
+}
+
+void CompanyGstHelper::refreshNotifier(const PreferenceStore& prefs) {
+    CompanyTdsHelper::refreshNotifier(prefs);
+    const QString companyId = ActiveCompany::id(prefs);
+    isGstApplicableNotifier().setValue(companyId.isEmpty() ? true
+                                                           : isGstApplicable(prefs, companyId));
 }
 
 }  // namespace orvanta

@@ -22,16 +22,19 @@ bool CompanyTdsHelper::isTdsApplicable(const PreferenceStore& prefs, const QStri
 }
 
 void CompanyTdsHelper::refreshNotifier() {
-    const QString companyId = ActiveCompany::id();
+    refreshNotifier(PreferenceStore::instance());
+}
+
+void CompanyTdsHelper::refreshNotifier(const PreferenceStore& prefs) {
+    const QString companyId = ActiveCompany::id(prefs);
     if (companyId.isEmpty()) {
         isTdsApplicableNotifier().setValue(false);
         isTdsDynamicNotifier().setValue(false);
         return;
     }
-    const bool applies = isTdsApplicable(companyId);
-    const QString mode = PreferenceStore::instance()
-                             .getString(_modeKey(companyId))
-                             .value_or(QStringLiteral("DYNAMIC"));
+    const bool applies = isTdsApplicable(prefs, companyId);
+    const QString mode =
+        prefs.getString(_modeKey(companyId)).value_or(QStringLiteral("DYNAMIC"));
     isTdsApplicableNotifier().setValue(applies);
     isTdsDynamicNotifier().setValue(applies && mode == QLatin1String("DYNAMIC"));
 }

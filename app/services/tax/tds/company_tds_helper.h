@@ -22,6 +22,8 @@ public:
     // Sets isTdsApplicableNotifier and isTdsDynamicNotifier from the open company; both false
     // when no company is open.
     static void refreshNotifier();
+    // The same from the open company of `prefs`.
+    static void refreshNotifier(const PreferenceStore& prefs);
     // Stores the mode in the preference <companyId>_tds_mode and in companies.tds_mode (no
     // sync_log row), then refreshes the flags. RAISES DataError; the preference stays written
     // when the update fails.
