@@ -149,7 +149,10 @@ const std::vector<AppRoute>& appRoutes() {
         companyRoute<BalanceSheetScreen>("/balance_sheet"),
         companyRoute<GstReturnsScreen>("/gst_returns"),
         companyRoute<TdsReportScreen>("/tds_report"),
-        companyRoute<EServicesScreen>("/e_services"),
+        {QStringLiteral("/e_services"),
+         [](const QVariant& argument) -> QWidget* {
+             return new EServicesScreen(programItemBillSources(), route_args::companyId(argument));
+         }},
         plainRoute<ProfileScreen>("/profile"),
     };
     return routes;
