@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "entry/program_company_setup_sources.h"
+#include "entry/program_control_panel_sources.h"
 #include "entry/program_desktop_sources.h"
 #include "entry/program_report_sources.h"
 #include "entry/program_sources.h"
@@ -106,7 +107,14 @@ const std::vector<AppRoute>& appRoutes() {
              return new ApiScreen(programItemBillSources(),
                                   DeploymentSettings::instance().aiKeyPages);
          }},
-        plainRoute<ControlPanelScreen>("/control_panel"),
+        // The text argument names one of the desktop shell's views; anything else, the cards.
+        {QStringLiteral("/control_panel"),
+         [](const QVariant& argument) -> QWidget* {
+             return new ControlPanelScreen(
+                 programControlPanelSources(),
+                 ControlPanelScreen::viewNamed(
+                     argument.typeId() == QMetaType::QString ? argument.toString() : QString()));
+         }},
         {QStringLiteral("/welcome"),
          [](const QVariant&) -> QWidget* { return new WelcomeScreen(programDesktopSources()); }},
         {QStringLiteral("/setup"),
@@ -151,7 +159,10 @@ const std::vector<AppRoute>& appRoutes() {
         reportRoute<BalanceSheetScreen>("/balance_sheet"),
         reportRoute<GstReturnsScreen>("/gst_returns"),
         reportRoute<TdsReportScreen>("/tds_report"),
-        companyRoute<EServicesScreen>("/e_services"),
+        {QStringLiteral("/e_services"),
+         [](const QVariant& argument) -> QWidget* {
+             return new EServicesScreen(programItemBillSources(), route_args::companyId(argument));
+         }},
         {QStringLiteral("/profile"),
          [](const QVariant&) -> QWidget* { return new ProfileScreen(programDesktopSources()); }},
     };

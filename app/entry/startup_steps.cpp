@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "entry/program_desktop_sources.h"
+#include "entry/program_sources.h"
 #include "language/app_language_notifier.h"
 #include "models/notifiers/app_notifiers.h"
 #include "platform/message_channel.h"
@@ -170,6 +171,7 @@ StartupSteps StartupSteps::defaults(QWidget* viewHost) {
     AddAccountScreen::setGstinVerifier(verifyGstinOnPortal);
     PaymentScreen::setChequePrinter(printPaymentCheque);
     // A portal opens in the embedded browser, its downloads through the portal's own rules.
+    setEServiceSources(&programItemBillSources());
     setEServicePortalFactory(
         [](const EServiceCredential& credential) { return new EServiceWebViewScreen(credential); });
     setPortalDownloadsProvider(portalDownloadHooksFor);

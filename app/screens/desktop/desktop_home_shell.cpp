@@ -49,6 +49,11 @@ namespace {
 
 constexpr QRgb kFlyoutAccent = 0xFF1E6BE6;
 
+// A view of the control panel, built by its route with the sources the program hands it.
+QWidget* controlPanelPage(ControlPanelDesktopView view) {
+    return buildRoute(QStringLiteral("/control_panel"), ControlPanelScreen::viewName(view));
+}
+
 // Whether Tab may bring the focus to `w`, as the toolkit's own Tab chain decides it.
 bool isContentTabStop(const QWidget* w, const QWidget* window) {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
@@ -309,7 +314,7 @@ QCoro::Task<> DesktopHomeShell::openCompanyList() {
     if (!self) co_return;
     const std::function<QCoro::Task<>(NavigatorStack*)> action =
         [](NavigatorStack* nav) -> QCoro::Task<> {
-        nav->push(new ControlPanelScreen(ControlPanelDesktopView::openCompany));
+        nav->push(controlPanelPage(ControlPanelDesktopView::openCompany));
         co_return;
     };
     co_await open(DesktopSection::company, action);
@@ -394,13 +399,13 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::none:
             return nullptr;
         case ShellPage::controlPanelOpenCompany:
-            return new ControlPanelScreen(ControlPanelDesktopView::openCompany);
+            return controlPanelPage(ControlPanelDesktopView::openCompany);
         case ShellPage::controlPanelEditCompany:
-            return new ControlPanelScreen(ControlPanelDesktopView::editCompany);
+            return controlPanelPage(ControlPanelDesktopView::editCompany);
         case ShellPage::controlPanelDeleteCompany:
-            return new ControlPanelScreen(ControlPanelDesktopView::deleteCompany);
+            return controlPanelPage(ControlPanelDesktopView::deleteCompany);
         case ShellPage::controlPanelBackup:
-            return new ControlPanelScreen(ControlPanelDesktopView::backup);
+            return controlPanelPage(ControlPanelDesktopView::backup);
         case ShellPage::chequePrinting:
             return new ChequePrintingScreen(id);
         case ShellPage::voucherList:

@@ -1,5 +1,6 @@
 #include "screens/eservices/e_service_actions.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QPointer>
 
 #include "models/notifiers/app_notifiers.h"
@@ -13,6 +14,16 @@ namespace orvanta {
 
 namespace {
 
+const ItemBillSources*& installedSources() {
+    static const ItemBillSources* sources = nullptr;
+    return sources;
+}
+
+// The profile's reader over the handed preferences.
+EServiceLoginFormState::PrefReader profileOf(const ItemBillSources& sources) {
+    return [prefs = sources.prefs](const QString& key) { return prefs().getString(key); };
+}
+
 EServicePortalFactory& eServicePortalFactory() {
     static EServicePortalFactory factory;
     return factory;
@@ -24,15 +35,15 @@ NavigatorStack* eServiceNavigatorOf(QWidget* context) {
 }
 
 // Pushes the computation of the company without waiting for it.
-void openEServiceComputation(NavigatorStack* nav, const QString& companyId) {
+void openEServiceComputation(NavigatorStack* nav, const ItemBillSources& sources,
+                             const QString& companyId) {
     const EServiceComputationArgs args = EServiceComputationArgs::of(
-        companyId, activeFYStartYearNotifier().value(),
-        [](const QString& key) { return PreferenceStore::instance().getString(key); });
-    const ItrLoaders loaders = EServiceComputationLoaders(args).loaders();
+        companyId, activeFYStartYearNotifier().value(), profileOf(sources));
+    const ItrLoaders loaders = EServiceComputationLoaders(*sources.books, args).loaders();
     nav->push(new ItrComputationScreen(args.companyName, args.pan, args.financialYear,
                                        args.companyId, loaders.netProfit, loaders.salesTotal,
                                        loaders.purchaseTotal, loaders.tdsReceivable,
-                                       loaders.advanceTax));
+                                       loaders.advanceTax, ItrServices::defaults(sources)));
 }
 
 // After a saved login form: reads the login again and opens its portal.
@@ -44,6 +55,10 @@ QCoro::Task<> openSavedPortal(QPointer<NavigatorStack> nav, QString companyId, E
 }
 
 }  // namespace
+
+void setEServiceSources(const ItemBillSources* sources) {
+    installedSources() = sources;
+}
 
 void setEServicePortalFactory(EServicePortalFactory factory) {
     eServicePortalFactory() = std::move(factory);
@@ -57,22 +72,31 @@ QWidget* makeEServicePortal(const EServiceCredential& credential) {
 }
 
 QCoro::Task<> openEService(QWidget* context, QString companyId, EServiceType type) {
-    co_await openEServiceWith(context, std::move(companyId), type, EServiceLoginStore::repository());
+    if (!installedSources()) {
+        qDebug().noquote() << QStringLiteral("EServices: no sources installed, nothing opened");
+        co_return;
+    }
+    co_await openEServiceWith(context, *installedSources(), std::move(companyId), type,
+                              EServiceLoginStore::repository());
 }
 
 QCoro::Task<> editEServiceLogin(QWidget* context, QString companyId, EServiceType type) {
-    co_await editEServiceLoginWith(context, std::move(companyId), type,
+    if (!installedSources()) {
+        qDebug().noquote() << QStringLiteral("EServices: no sources installed, nothing opened");
+        co_return;
+    }
+    co_await editEServiceLoginWith(context, *installedSources(), std::move(companyId), type,
                                    EServiceLoginStore::repository());
 }
 
-QCoro::Task<> openEServiceWith(QWidget* context, QString companyId, EServiceType type,
-                               EServiceLoginStore store) {
+QCoro::Task<> openEServiceWith(QWidget* context, ItemBillSources sources, QString companyId,
+                               EServiceType type, EServiceLoginStore store) {
     QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
     const QPointer<QWidget> caller(context);
     if (!nav) co_return;
     const QString id = eServiceCompanyId(companyId);
     if (type == EServiceType::computation) {
-        openEServiceComputation(nav, id);
+        openEServiceComputation(nav, sources, id);
         co_return;
     }
     QCoro::Task<bool> asking = store.exists(id, type);
@@ -85,15 +109,15 @@ QCoro::Task<> openEServiceWith(QWidget* context, QString companyId, EServiceType
         if (login && nav && caller) nav->push(makeEServicePortal(*login));
         co_return;
     }
-    QCoro::Task<QVariant> form =
-        nav->pushAndWait(new EServiceLoginFormScreen(companyId, type, std::nullopt, store));
+    QCoro::Task<QVariant> form = nav->pushAndWait(
+        new EServiceLoginFormScreen(companyId, type, std::nullopt, store, profileOf(sources)));
     const QVariant result = co_await form;
     if (!nav || !caller || result != QVariant(true)) co_return;
     co_await openSavedPortal(nav, id, type, store);
 }
 
-QCoro::Task<> editEServiceLoginWith(QWidget* context, QString companyId, EServiceType type,
-                                    EServiceLoginStore store) {
+QCoro::Task<> editEServiceLoginWith(QWidget* context, ItemBillSources sources, QString companyId,
+                                    EServiceType type, EServiceLoginStore store) {
     QPointer<NavigatorStack> nav(eServiceNavigatorOf(context));
     const QPointer<QWidget> caller(context);
     if (!nav) co_return;
@@ -101,8 +125,8 @@ QCoro::Task<> editEServiceLoginWith(QWidget* context, QString companyId, EServic
     QCoro::Task<std::optional<EServiceCredential>> reading = store.get(id, type);
     const std::optional<EServiceCredential> login = co_await reading;
     if (!nav || !caller) co_return;
-    QCoro::Task<QVariant> form =
-        nav->pushAndWait(new EServiceLoginFormScreen(companyId, type, login, store));
+    QCoro::Task<QVariant> form = nav->pushAndWait(
+        new EServiceLoginFormScreen(companyId, type, login, store, profileOf(sources)));
     const QVariant result = co_await form;
     if (!nav || !caller || result != QVariant(true)) co_return;
     co_await openSavedPortal(nav, id, type, store);

@@ -22,10 +22,8 @@ class EServiceLoginFormScreen final : public QWidget {
     Q_OBJECT
   public:
     EServiceLoginFormScreen(QString companyId, EServiceType type,
-                            std::optional<EServiceCredential> existing,
-                            EServiceLoginStore store = EServiceLoginStore::repository(),
-                            EServiceLoginFormState::PrefReader prefs = {},
-                            QWidget* parent = nullptr);
+                            std::optional<EServiceCredential> existing, EServiceLoginStore store,
+                            EServiceLoginFormState::PrefReader prefs, QWidget* parent = nullptr);
     ~EServiceLoginFormScreen() override;
 
     EServiceLoginFormState& state() { return state_; }

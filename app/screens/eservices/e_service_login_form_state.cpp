@@ -3,7 +3,6 @@
 #include <QtCore/QDebug>
 
 #include "utils/data_error.h"
-#include "services/prefs/preference_store.h"
 
 namespace orvanta {
 
@@ -28,8 +27,6 @@ EServiceLoginFormState::EServiceLoginFormState(QString companyId, EServiceType t
       type_(type),
       store_(std::move(store)),
       prefs_(std::move(prefs)) {
-    if (!prefs_)
-        prefs_ = [](const QString& key) { return PreferenceStore::instance().getString(key); };
     if (existing) {
         texts_[index(Field::userId)] = existing->userId();
         texts_[index(Field::password)] = existing->password();

@@ -30,7 +30,7 @@ class EServiceLoginFormState final : public QObject {
     // "default"). A stored login gives the user ID, password and mobile number.
     EServiceLoginFormState(QString companyId, EServiceType type,
                            std::optional<EServiceCredential> existing, EServiceLoginStore store,
-                           PrefReader prefs = {}, QObject* parent = nullptr);
+                           PrefReader prefs, QObject* parent = nullptr);
     ~EServiceLoginFormState() override;
 
     EServiceType type() const { return type_; }

@@ -48,8 +48,12 @@ QString eServiceCardTextKey(EServiceType type) {
 
 }  // namespace
 
-EServicesScreen::EServicesScreen(QString companyId, QWidget* parent, EServiceLoginStore store)
-    : QWidget(parent), companyId_(companyId), state_(std::move(companyId), std::move(store)) {
+EServicesScreen::EServicesScreen(ItemBillSources sources, QString companyId, QWidget* parent,
+                                 EServiceLoginStore store)
+    : QWidget(parent),
+      sources_(std::move(sources)),
+      companyId_(companyId),
+      state_(std::move(companyId), std::move(store)) {
     setObjectName(QStringLiteral("eServicesScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +164,7 @@ void EServicesScreen::changeEvent(QEvent* event) {
 
 QCoro::Task<> EServicesScreen::_onCardTap(EServiceType type) {
     QPointer<EServicesScreen> self(this);
-    QCoro::Task<> opening = openEServiceWith(this, companyId_, type, state_.store());
+    QCoro::Task<> opening = openEServiceWith(this, sources_, companyId_, type, state_.store());
     co_await opening;
     if (!self) co_return;
     co_await state_.refreshSavedStatus();
@@ -168,7 +172,7 @@ QCoro::Task<> EServicesScreen::_onCardTap(EServiceType type) {
 
 QCoro::Task<> EServicesScreen::_onEditTap(EServiceType type) {
     QPointer<EServicesScreen> self(this);
-    QCoro::Task<> editing = editEServiceLoginWith(this, companyId_, type, state_.store());
+    QCoro::Task<> editing = editEServiceLoginWith(this, sources_, companyId_, type, state_.store());
     co_await editing;
     if (!self) co_return;
     co_await state_.refreshSavedStatus();

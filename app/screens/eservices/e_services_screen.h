@@ -9,6 +9,7 @@
 
 #include "models/e_service_type.h"
 #include "screens/eservices/e_services_state.h"
+#include "vouchers/common/item_bill_sources.h"
 
 class QPushButton;
 class QToolButton;
@@ -21,8 +22,9 @@ class AppBar;
 class EServicesScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit EServicesScreen(QString companyId, QWidget* parent = nullptr,
-                             EServiceLoginStore store = EServiceLoginStore::repository());
+    // The portals and the computation open over `sources`.
+    EServicesScreen(ItemBillSources sources, QString companyId, QWidget* parent = nullptr,
+                    EServiceLoginStore store = EServiceLoginStore::repository());
     ~EServicesScreen() override;
 
     // The identifier the route gave (empty when none).
@@ -44,6 +46,7 @@ class EServicesScreen final : public QWidget {
     void refreshPencils();
     void retranslate();
 
+    ItemBillSources sources_;
     QString companyId_;
     EServicesState state_;
     AppBar* bar_ = nullptr;

@@ -6,7 +6,7 @@
 
 #include "models/notifiers/app_notifiers.h"
 #include "models/notifiers/value_notifier.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/eservices/e_service_credential_repository.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/profit_loss_helper.h"
@@ -138,6 +138,7 @@ EServiceComputationArgs EServiceComputationArgs::of(
 }
 
 struct EServiceComputationLoaders::Shared {
+    CompanyBooks* books = nullptr;
     EServiceComputationArgs args;
     bool started = false;
     bool done = false;
@@ -159,15 +160,14 @@ QCoro::Task<ProfitLossResult> sharedProfitLoss(
         s->started = true;
         ++s->computations;
         const EServiceComputationArgs a = s->args;
-        auto body = [a]() -> QCoro::Task<ProfitLossResult> {
-            const double opening = ProfitLossHelper::getOpeningStock(a.companyId, a.fromDate);
-            const double closing = ProfitLossHelper::getStockBalance(a.toDate, a.companyId);
-            co_return ProfitLossHelper::getProfitLoss(a.companyId, a.fromDate, a.toDate, closing,
-                                                      opening);
+        auto count = [&a](SqliteDatabase& db) {
+            const double opening = ProfitLossHelper::getOpeningStock(db, a.companyId, a.fromDate);
+            const double closing = ProfitLossHelper::getStockBalance(db, a.toDate, a.companyId);
+            return ProfitLossHelper::getProfitLoss(db, a.companyId, a.fromDate, a.toDate, closing,
+                                                   opening);
         };
         try {
-            QCoro::Task<ProfitLossResult> computing =
-                DatabaseHelper::instance().runWithCompany(a.companyId, std::move(body));
+            QCoro::Task<ProfitLossResult> computing = runOnBooks(*s->books, a.companyId, count);
             s->result = co_await computing;
         } catch (...) {
             s->error = std::current_exception();
@@ -198,8 +198,10 @@ QCoro::Task<double> profitLossFigure(std::shared_ptr<EServiceComputationLoaders:
 
 }  // namespace
 
-EServiceComputationLoaders::EServiceComputationLoaders(EServiceComputationArgs args)
+EServiceComputationLoaders::EServiceComputationLoaders(CompanyBooks& books,
+                                                       EServiceComputationArgs args)
     : shared_(std::make_shared<Shared>()) {
+    shared_->books = &books;
     shared_->args = std::move(args);
 }
 
@@ -207,18 +209,18 @@ int EServiceComputationLoaders::computations() const {
     return shared_->computations;
 }
 
-QCoro::Task<double> EServiceComputationLoaders::periodBalance(QString companyId,
-                                                              QString accountCode,
-                                                              QString fromDate, QString toDate) {
-    auto body = [companyId, accountCode, fromDate, toDate]() -> QCoro::Task<double> {
+QCoro::Task<double> EServiceComputationLoaders::periodBalance(CompanyBooks& books,
+                                                              QString companyId,
+                                                              QString accountCode, QString fromDate,
+                                                              QString toDate) {
+    auto sum = [&companyId, &accountCode, &fromDate, &toDate](SqliteDatabase& db) {
         qint64 paise = 0;
         for (const LedgerRow& row :
-             LedgerReportHelper::getLedgerEntries(accountCode, companyId, fromDate, toDate))
+             LedgerReportHelper::getLedgerEntries(db, accountCode, companyId, fromDate, toDate))
             paise += money::toPaise(row.debit) - money::toPaise(row.credit);
-        co_return money::fromPaise(paise);
+        return money::fromPaise(paise);
     };
-    QCoro::Task<double> reading =
-        DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+    QCoro::Task<double> reading = runOnBooks(books, companyId, sum);
     co_return co_await reading;
 }
 
@@ -231,12 +233,13 @@ ItrLoaders EServiceComputationLoaders::loaders() const {
     out.salesTotal = [s]() { return profitLossFigure(s, PlFigure::sales); };
     out.purchaseTotal = [s]() { return profitLossFigure(s, PlFigure::purchase); };
     const EServiceComputationArgs a = s->args;
-    out.tdsReceivable = [a]() {
-        return periodBalance(a.companyId, QStringLiteral("ACC_TDS_RECEIVABLE"), a.fromDate,
+    CompanyBooks* books = s->books;
+    out.tdsReceivable = [books, a]() {
+        return periodBalance(*books, a.companyId, QStringLiteral("ACC_TDS_RECEIVABLE"), a.fromDate,
                              a.toDate);
     };
-    out.advanceTax = [a]() {
-        return periodBalance(a.companyId, QStringLiteral("ACC_ADVANCE_TAX"), a.fromDate,
+    out.advanceTax = [books, a]() {
+        return periodBalance(*books, a.companyId, QStringLiteral("ACC_ADVANCE_TAX"), a.fromDate,
                              a.toDate);
     };
     return out;

@@ -18,6 +18,8 @@
 
 namespace orvanta {
 
+class CompanyBooks;
+
 // The stored portal logins, as the e-services use them. Failures of the store are raised as
 // DataError whose message is the store's code.
 struct EServiceLoginStore {
@@ -93,17 +95,17 @@ struct EServiceComputationArgs {
         const std::function<std::optional<QString>(const QString& key)>& pref);
 };
 
-// The five loaders over the books. The three of the profit and loss account share one
+// The five loaders over `books`. The three of the profit and loss account share one
 // computation per opening: the first call starts it, the others await its result (or its error).
-// Every read runs inside a unit of work on the company.
+// Every read runs inside a unit of work on the company. `books` must outlive the loaders.
 class EServiceComputationLoaders {
   public:
-    explicit EServiceComputationLoaders(EServiceComputationArgs args);
+    EServiceComputationLoaders(CompanyBooks& books, EServiceComputationArgs args);
     ItrLoaders loaders() const;
 
-    // The period balance (debits less credits, summed in paise) of an account.
-    static QCoro::Task<double> periodBalance(QString companyId, QString accountCode,
-                                             QString fromDate, QString toDate);
+    // The period balance (debits less credits, summed in paise) of an account in `books`.
+    static QCoro::Task<double> periodBalance(CompanyBooks& books, QString companyId,
+                                             QString accountCode, QString fromDate, QString toDate);
     // How many profit and loss computations ran (tests).
     int computations() const;
 

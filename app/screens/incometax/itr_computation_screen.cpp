@@ -135,8 +135,8 @@ ItrComputationScreen::ItrComputationScreen(QString companyName, QString pan, QSt
                                            ItrAmountLoader loadSalesTotal,
                                            ItrAmountLoader loadPurchaseTotal,
                                            ItrAmountLoader loadTdsReceivable,
-                                           ItrAmountLoader loadAdvanceTax, QWidget* parent,
-                                           ItrServices services)
+                                           ItrAmountLoader loadAdvanceTax, ItrServices services,
+                                           QWidget* parent)
     : QWidget(parent),
       state_(std::move(companyName), std::move(pan), std::move(financialYear), std::move(companyId),
              {std::move(loadNetProfit), std::move(loadSalesTotal), std::move(loadPurchaseTotal),

@@ -31,8 +31,8 @@ class ItrComputationScreen final : public QWidget {
     ItrComputationScreen(QString companyName, QString pan, QString financialYear, QString companyId,
                          ItrAmountLoader loadNetProfit, ItrAmountLoader loadSalesTotal,
                          ItrAmountLoader loadPurchaseTotal, ItrAmountLoader loadTdsReceivable,
-                         ItrAmountLoader loadAdvanceTax, QWidget* parent = nullptr,
-                         ItrServices services = ItrServices::defaults());
+                         ItrAmountLoader loadAdvanceTax, ItrServices services,
+                         QWidget* parent = nullptr);
     ~ItrComputationScreen() override;
 
     ItrComputationState& state() { return state_; }

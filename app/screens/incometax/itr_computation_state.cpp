@@ -8,6 +8,7 @@
 
 #include "language/app_strings.h"
 #include "services/assets/depreciation_engine.h"
+#include "services/db/company_books.h"
 #include "services/master_data/tax_master_engine.h"
 #include "services/prefs/preference_store.h"
 #include "utils/data_error.h"
@@ -40,22 +41,41 @@ QString nextYearLabel(const QString& fy) {
     return QString::number(start + 1) + QLatin1Char('-') +
            QStringLiteral("%1").arg((start + 2) % 100, 2, 10, QLatin1Char('0'));
 }
+
+using YearSum = double (*)(SqliteDatabase&, const QString&, const QString&);
+
+// A year's depreciation sum read in one unit of work on the books.
+QCoro::Task<double> yearSumOn(CompanyBooks* books, QString companyId, QString financialYear,
+                              YearSum sum) {
+    auto read = [&companyId, &financialYear, sum](SqliteDatabase& db) {
+        return sum(db, companyId, financialYear);
+    };
+    QCoro::Task<double> reading = runOnBooks(*books, companyId, read);
+    co_return co_await reading;
+}
+
+ItrServices::YearFigure yearFigureOn(CompanyBooks* books, YearSum sum) {
+    return [books, sum](QString companyId, QString financialYear) {
+        return yearSumOn(books, std::move(companyId), std::move(financialYear), sum);
+    };
+}
+
 }  // namespace
 
-ItrServices ItrServices::defaults() {
+ItrServices ItrServices::defaults(const ItemBillSources& sources) {
     ItrServices s;
     s.compute = [](const IncomeTaxComputationInput& in) { return TaxMasterEngine::compute(in); };
-    s.preference = [](const QString& key) {
+    s.preference = [prefs = sources.prefs](const QString& key) {
         try {
-            return PreferenceStore::instance().getString(key).value_or(QString());
+            return prefs().getString(key).value_or(QString());
         } catch (const std::exception&) {
             return QString();  // an unreadable preference counts as empty
         }
     };
-    s.bookDepreciation = &DepreciationEngine::getTotalBookDepreciation;
-    s.itActDepreciation = &DepreciationEngine::getTotalItActDepreciation;
-    s.fixedAssetSaleResult = &DepreciationEngine::getBookSaleResult;
-    s.blockGain = &DepreciationEngine::getTotalBlockGain;
+    s.bookDepreciation = yearFigureOn(sources.books, &DepreciationEngine::totalBookDepreciation);
+    s.itActDepreciation = yearFigureOn(sources.books, &DepreciationEngine::totalItActDepreciation);
+    s.fixedAssetSaleResult = yearFigureOn(sources.books, &DepreciationEngine::bookSaleResult);
+    s.blockGain = yearFigureOn(sources.books, &DepreciationEngine::totalBlockGain);
     s.report = [](ItrReportInputs in) {
         return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
     };

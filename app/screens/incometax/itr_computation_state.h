@@ -14,9 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "documents/itr_computation_pdf.h"
 #include "models/income_tax_records.h"
 #include "utils/lifeline.h"
-#include "documents/itr_computation_pdf.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
 
@@ -31,16 +32,19 @@ struct ItrLoaders {
 struct ItrServices {
     // Both regimes of one input; RAISES DataError (TaxMasterEngine::compute by default).
     std::function<IncomeTaxComputationResult(const IncomeTaxComputationInput&)> compute;
-    // A preference's text, empty when missing (PreferenceStore by default).
+    // A preference's text, empty when missing or unreadable.
     std::function<QString(const QString& key)> preference;
     // The depreciation totals of the year (books, income-tax act), the book result on sold
     // fixed assets (a loss positive) and the gain or loss of the income-tax blocks (section 50,
-    // a gain positive), by company and financial year (DepreciationEngine by default).
+    // a gain positive), by company and financial year (DepreciationEngine's sums by default).
     using YearFigure = std::function<QCoro::Task<double>(QString companyId, QString financialYear)>;
     YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult, blockGain;
     // Prints the computation (ItrComputationPdfGenerator::generateAndPrint by default).
     std::function<QCoro::Task<>(ItrReportInputs)> report;
-    static ItrServices defaults();
+    // The program's tax engine and PDF, each preference read from the preferences of `sources`
+    // and the depreciation figures from their books, asked on each call. `sources.books` must
+    // outlive the services.
+    static ItrServices defaults(const ItemBillSources& sources);
 };
 
 class ItrComputationState {
@@ -95,7 +99,7 @@ class ItrComputationState {
     static constexpr int kFieldCount = static_cast<int>(Field::count);
 
     ItrComputationState(QString companyName, QString pan, QString financialYear, QString companyId,
-                        ItrLoaders loaders, ItrServices services = ItrServices::defaults());
+                        ItrLoaders loaders, ItrServices services);
     ~ItrComputationState();
     ItrComputationState(const ItrComputationState&) = delete;
     ItrComputationState& operator=(const ItrComputationState&) = delete;

@@ -86,9 +86,9 @@ void depEnsureLedger(VoucherSave& save, const QString& code, const QString& name
                                 QStringLiteral("INSERT"), kDepLedgers, std::nullopt, dep);
 }
 
-double depYearSum(const QString& sql, const QString& companyId, const QString& fy) {
-    auto db = VoucherDbHelper::sharedDatabase();
-    const auto v = db->scalar(sql, {companyId, fy});
+double depYearSum(SqliteDatabase& db, const QString& sql, const QString& companyId,
+                  const QString& fy) {
+    const auto v = db.scalar(sql, {companyId, fy});
     return v && v->isValid() ? v->toDouble() : 0.0;
 }
 
@@ -411,43 +411,67 @@ QCoro::Task<> DepreciationEngine::disposeAsset(QString accountCode, QString comp
     co_await saving;
 }
 
+double DepreciationEngine::totalBookDepreciation(SqliteDatabase& db, const QString& companyId,
+                                                 const QString& financialYear) {
+    return depYearSum(db,
+                      QStringLiteral("SELECT SUM(depreciation_amount) FROM "
+                                     "asset_depreciation_schedule WHERE company_id = ? AND "
+                                     "financial_year = ?"),
+                      companyId, financialYear);
+}
+
+double DepreciationEngine::totalItActDepreciation(SqliteDatabase& db, const QString& companyId,
+                                                  const QString& financialYear) {
+    return depYearSum(db,
+                      QStringLiteral("SELECT SUM(depreciation_amount) FROM fixed_asset_blocks "
+                                     "WHERE company_id = ? AND financial_year = ?"),
+                      companyId, financialYear);
+}
+
+double DepreciationEngine::totalBlockGain(SqliteDatabase& db, const QString& companyId,
+                                          const QString& financialYear) {
+    return depYearSum(db,
+                      QStringLiteral("SELECT SUM(stcg_stcl_amount) FROM fixed_asset_blocks "
+                                     "WHERE company_id = ? AND financial_year = ?"),
+                      companyId, financialYear);
+}
+
+double DepreciationEngine::bookSaleResult(SqliteDatabase& db, const QString& companyId,
+                                          const QString& financialYear) {
+    return depYearSum(
+        db,
+        QStringLiteral(
+            "SELECT SUM(CASE WHEN e.account_code = 'ACC_STCL_ASSETS' AND e.entry_type = "
+            "'DEBIT' THEN e.amount WHEN e.account_code = 'ACC_STCG_ASSETS' AND e.entry_type = "
+            "'CREDIT' THEN -e.amount ELSE 0 END) FROM journal_entries e JOIN journal_master m "
+            "ON m.id = e.journal_id WHERE m.company_id = ? AND m.is_cancelled = 0 AND "
+            "m.voucher_no LIKE 'DEP-' || ? || '-%'"),
+        companyId, financialYear);
+}
+
 QCoro::Task<double> DepreciationEngine::getTotalBookDepreciation(QString companyId,
                                                                  QString financialYear) {
     return depOnCompany(companyId, [companyId, financialYear] {
-        return depYearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM "
-                                      "asset_depreciation_schedule WHERE company_id = ? AND "
-                                      "financial_year = ?"),
-                       companyId, financialYear);
+        return totalBookDepreciation(*VoucherDbHelper::sharedDatabase(), companyId, financialYear);
     });
 }
 
 QCoro::Task<double> DepreciationEngine::getTotalItActDepreciation(QString companyId,
                                                                   QString financialYear) {
     return depOnCompany(companyId, [companyId, financialYear] {
-        return depYearSum(QStringLiteral("SELECT SUM(depreciation_amount) FROM fixed_asset_blocks "
-                                      "WHERE company_id = ? AND financial_year = ?"),
-                       companyId, financialYear);
+        return totalItActDepreciation(*VoucherDbHelper::sharedDatabase(), companyId, financialYear);
     });
 }
 
 QCoro::Task<double> DepreciationEngine::getTotalBlockGain(QString companyId, QString financialYear) {
     return depOnCompany(companyId, [companyId, financialYear] {
-        return depYearSum(QStringLiteral("SELECT SUM(stcg_stcl_amount) FROM fixed_asset_blocks "
-                                      "WHERE company_id = ? AND financial_year = ?"),
-                       companyId, financialYear);
+        return totalBlockGain(*VoucherDbHelper::sharedDatabase(), companyId, financialYear);
     });
 }
 
 QCoro::Task<double> DepreciationEngine::getBookSaleResult(QString companyId, QString financialYear) {
     return depOnCompany(companyId, [companyId, financialYear] {
-        return depYearSum(
-            QStringLiteral(
-                "SELECT SUM(CASE WHEN e.account_code = 'ACC_STCL_ASSETS' AND e.entry_type = "
-                "'DEBIT' THEN e.amount WHEN e.account_code = 'ACC_STCG_ASSETS' AND e.entry_type = "
-                "'CREDIT' THEN -e.amount ELSE 0 END) FROM journal_entries e JOIN journal_master m "
-                "ON m.id = e.journal_id WHERE m.company_id = ? AND m.is_cancelled = 0 AND "
-                "m.voucher_no LIKE 'DEP-' || ? || '-%'"),
-            companyId, financialYear);
+        return bookSaleResult(*VoucherDbHelper::sharedDatabase(), companyId, financialYear);
     });
 }
 

@@ -87,6 +87,15 @@ class DepreciationEngine {
     // What the year's run posted for sold assets: ACC_STCL_ASSETS debits less ACC_STCG_ASSETS
     // credits of its live journal (a loss positive).
     static QCoro::Task<double> getBookSaleResult(QString companyId, QString financialYear);
+    // The same four sums read from `db`. RAISES DataError.
+    static double totalBookDepreciation(SqliteDatabase& db, const QString& companyId,
+                                        const QString& financialYear);
+    static double totalItActDepreciation(SqliteDatabase& db, const QString& companyId,
+                                         const QString& financialYear);
+    static double totalBlockGain(SqliteDatabase& db, const QString& companyId,
+                                 const QString& financialYear);
+    static double bookSaleResult(SqliteDatabase& db, const QString& companyId,
+                                 const QString& financialYear);
 
     // A free journal number: `prefix` + the epoch milliseconds, the next millisecond while taken.
     static QString freeVoucherNo(SqliteDatabase& db, const QString& prefix);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "entry/program_control_panel_sources.h"
 #include "fakes/home_shell_harness.h"
 #include "fakes/legibility.h"
 #include "fakes/utf8_text.h"
@@ -146,7 +147,7 @@ TEST_F(ControlPanelScreenTest, YearChoiceKeys) {
 }
 
 TEST_F(ControlPanelScreenTest, CardsTakeTabAndEnter) {
-    ControlPanelScreen screen;
+    ControlPanelScreen screen(programControlPanelSources());
     screen.resize(520, 820);
     screen.show();
     QApplication::setActiveWindow(&screen);
@@ -170,7 +171,7 @@ TEST_F(ControlPanelScreenTest, YearDeletionResultDialogShowsItsLists) {
     r.billsSettledEarly = {s("CU | S-5 | R-1"), s("SU | P-7 | TDS-1")};
     for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         AppLanguageNotifier::instance().setValue(language);
-        ControlPanelScreen cards;
+        ControlPanelScreen cards(programControlPanelSources());
         cards.resize(520, 860);
         cards.show();
         settle(cards);
@@ -201,7 +202,8 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
         HomeShellHarness h;
         h.openCompany(s("OVCOMP001"), s("Sharma Traders"));
         {
-            ControlPanelScreen& cards = *open(h, new ControlPanelScreen);
+            ControlPanelScreen& cards =
+                *open(h, new ControlPanelScreen(programControlPanelSources()));
             EXPECT_TRUE(cards.findChild<QLabel*>(s("activeCompanyBanner"))
                             ->text()
                             .startsWith(s("Sharma Traders (2025-26)")));
@@ -246,7 +248,8 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             const bool held = stop != DriveSyncStop::none;
             if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>(stop));
             ControlPanelScreen& backup =
-                *open(h, new ControlPanelScreen(ControlPanelDesktopView::backup));
+                *open(h, new ControlPanelScreen(programControlPanelSources(),
+                                                ControlPanelDesktopView::backup));
             for (int i = 0; i < 20 && backup.state().driveChecking(); ++i) QTest::qWait(10);
             HomeShellHarness::settle();
             const auto* drive = backup.findChild<QLabel*>(s("driveStatus"));
@@ -274,7 +277,8 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
         }
         {
             ControlPanelScreen& list =
-                *open(h, new ControlPanelScreen(ControlPanelDesktopView::deleteCompany));
+                *open(h, new ControlPanelScreen(programControlPanelSources(),
+                                                ControlPanelDesktopView::deleteCompany));
             ASSERT_NE(list.listPage(), nullptr);
             EXPECT_EQ(list.listPage()->state().rows().size(), 2u);
             if (language == AppLanguage::english) {

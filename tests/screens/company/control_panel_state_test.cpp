@@ -10,6 +10,10 @@
 #include <QtCore/QPromise>
 #include <QtCore/QTimer>
 
+#include <set>
+
+#include "entry/program_control_panel_sources.h"
+#include "fakes/own_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
@@ -18,12 +22,12 @@
 #include "services/cloud/drive_sync_service.h"
 #include "services/db/company_lease.h"
 #include "services/db/database_helper.h"
+#include "services/db/ledger_indexes.h"
 #include "services/db/sqlite_database.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
-#include "services/db/ledger_indexes.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 
@@ -201,7 +205,8 @@ class ControlPanelStateTest : public AppTestFixture {
     }
     std::shared_ptr<ControlPanelState> make(
         ControlPanelState::Steps steps = ControlPanelState::Steps::defaults()) {
-        state = std::make_shared<ControlPanelState>(&host, std::move(steps));
+        state = std::make_shared<ControlPanelState>(&host, programControlPanelSources(),
+                                                    std::move(steps));
         host.state = state;
         return state;
     }
@@ -906,4 +911,87 @@ TEST_F(ControlPanelStateTest, LinkingShowsTheLatestReasonOrLinksAndUploadsOnce) 
     EXPECT_EQ(drive->statusCalls, 1);
     EXPECT_EQ(state->backupCard().driveText, s("LINKED"));
     EXPECT_TRUE(hasNotice("csetup_google_linked", PanelTone::success));
+}
+
+namespace {
+
+// The companies of a test's own: those it lists, with their locks and the window's selection
+// kept here, nothing on the process's data root.
+class OwnRegister final : public CompanyRegister {
+  public:
+    QStringList ids;
+    QStringList selections;
+    std::set<QString> locks;
+    QCoro::Task<QStringList> companyIds(PreferenceStore&) override {
+        const QStringList listed = ids;  // a copy: this compiler moves from `co_return member`
+        co_return listed;
+    }
+    QStringList folderIds() override { return ids; }
+    QString nextCompanyId(const PreferenceStore&) override { return s("OVCOMP009"); }
+    void deleteCompany(const QString& id, PreferenceStore&) override { ids.removeAll(id); }
+    bool acquireLock(const QString& id) override { return locks.insert(id), true; }
+    void releaseLock(const QString& id) override { locks.erase(id); }
+    bool lockHeldHere(const QString& id) override { return locks.count(id) > 0; }
+    bool openElsewhere(const QString&) override { return false; }
+    QString selectedCompany() override {
+        return selections.isEmpty() ? QString() : selections.back();
+    }
+    void selectCompany(const QString& id) override { selections << id; }
+    void reportPreparingBooks(PreparingBooks) override {}
+};
+
+}  // namespace
+
+// The panel handed a register, books over a database, a preference file and a drive of the
+// test's own, with nothing of the process set up: it lists the company from them, opens it into
+// them and backs it up through the drive it is handed, each drive call a unit of work on the
+// company's books.
+TEST(ControlPanelHanded, ListsOpensAndBacksUpTheCompanyOfItsOwnSources) {
+    DatabaseHelper::resetForTests();  // the fixtures before it leave a company selected
+    OwnCompany company;
+    OwnSources& own = *company.sources;
+    own.prefs.setString(kCo + s("_name"), s("Own Traders"));
+    own.prefs.setString(kCo + s("_financial_year"), s("2024"));
+    OwnRegister companies;
+    companies.ids = {kCo};
+    FakeDrive drive;
+    drive.linkAnswer = s("owner@example.com");
+    const ControlPanelSources sources{&own.books, &companies,
+                                      [&own]() -> PreferenceStore& { return own.prefs; },
+                                      [&drive]() -> DriveSyncService& { return drive; }};
+    FakeHost host;
+    auto state = std::make_shared<ControlPanelState>(&host, sources);
+    host.state = state;
+
+    QCoro::waitFor(state->loadCompanyData());
+    ASSERT_EQ(state->rows().size(), 1u);
+    const CompanyRow row = state->rows().front();
+    EXPECT_EQ(row.value(s("name")), s("Own Traders"));
+    EXPECT_EQ(row.value(s("fy")), s("2024-25"));
+    EXPECT_EQ(row.value(s("existingFYs")), s("2024"));
+    EXPECT_EQ(own.books.lastCompany, kCo);
+
+    QCoro::waitFor(state->openCompany(kCo, s("Own Traders"), 2025));
+    EXPECT_EQ(companies.selections, QStringList{kCo});
+    EXPECT_EQ(companies.locks, std::set<QString>{kCo});
+    EXPECT_EQ(ActiveCompany::id(own.prefs), kCo);
+    EXPECT_EQ(own.prefs.getString(s("active_company_name")), s("Own Traders"));
+    EXPECT_EQ(FinancialYearHelper::getActiveFYStartYear(*company.db, kCo), 2025);
+    EXPECT_EQ(host.log.mid(0, 2), (QStringList{s("confirm"), s("report 2025")}));
+
+    QCoro::waitFor(state->loadCompanyData());
+    ASSERT_EQ(state->rows().size(), 1u);
+    EXPECT_EQ(state->rows().front().value(s("fy")), s("2025-26"));
+    EXPECT_EQ(state->activeCompanyId(), kCo);
+    EXPECT_EQ(state->bannerText(), s("Own Traders (2025-26)"));
+    const int unitsBefore = own.books.units;
+    QCoro::waitFor(state->linkDriveAccount());
+    EXPECT_EQ(drive.linkCalls, 1);
+    EXPECT_EQ(drive.uploads, QStringList{s("first_link")});
+    EXPECT_GE(drive.statusCalls, 1);
+    // The link, the first copy and the status: each in a unit of work on the company's books.
+    EXPECT_EQ(own.books.units - unitsBefore, 3);
+    EXPECT_TRUE(state->driveLinked());
+    EXPECT_TRUE(state->backupCard().driveGreen);
+    company.expectProcessUntouched();
 }

@@ -11,6 +11,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/item_bill_books.h"
 #include "screens/app_test_fixture.h"
 #include "screens/desktop/shell_side_panel.h"
 #include "screens/eservices/e_service_actions.h"
@@ -59,7 +60,7 @@ class EServiceKeys : public AppTestFixture {
         return "eservice_" + company_->id().toStdString() + "_" + kind;
     }
     EServicesScreen* openCards() {
-        auto* screen = new EServicesScreen(company_->id());
+        auto* screen = new EServicesScreen(processSources(), company_->id());
         h_->shell()->content()->push(screen);
         HomeShellHarness::waitFor([screen] { return screen->pencil(EServiceType::gst) != nullptr ||
                                                     !screen->isHidden(); });

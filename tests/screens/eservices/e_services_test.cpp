@@ -12,9 +12,12 @@
 
 #include "fakes/books_fixture.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
+#include "fakes/own_company.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
+#include "models/notifiers/app_notifiers.h"
 #include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/eservices/e_service_actions.h"
@@ -22,9 +25,11 @@
 #include "screens/eservices/e_service_login_form_state.h"
 #include "screens/eservices/e_services_screen.h"
 #include "screens/eservices/e_services_state.h"
+#include "screens/incometax/itr_computation_screen.h"
 #include "services/db/database_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "utils/data_error.h"
+#include "utils/money.h"
 #include "widgets/bars/notice_bar.h"
 
 using namespace orvanta;
@@ -125,7 +130,7 @@ TEST_F(EServicesTest, CardsFollowApplicabilityAndPencilsTheStoredLogins) {
     memory_.entries[{S("OVCOMP001"), T::gst}] = login("OVCOMP001", T::gst, "u1");
     memory_.entries[{S("OVCOMP001"), T::traces}] = login("OVCOMP001", T::traces, "t1");
     memory_.entries[{S("OVCOMP001"), T::computation}] = login("OVCOMP001", T::computation, "x");
-    auto* screen = new EServicesScreen(S("OVCOMP001"), nullptr, memory_.store());
+    auto* screen = new EServicesScreen(processSources(), S("OVCOMP001"), nullptr, memory_.store());
     nav_->push(screen);
     settle();
     EXPECT_NE(screen->pencil(T::gst), nullptr);
@@ -153,7 +158,7 @@ TEST_F(EServicesTest, OpeningAndEditingALoginOnTheNavigator) {
     const QString co = S("OVCOMP001");
     // Stored: the portal is pushed and not awaited.
     memory_.entries[{co, T::gst}] = login("OVCOMP001", T::gst, "u1");
-    QCoro::waitFor(openEServiceWith(nav_, co, T::gst, memory_.store()));
+    QCoro::waitFor(openEServiceWith(nav_, processSources(), co, T::gst, memory_.store()));
     ASSERT_EQ(portals_.size(), 1u);
     EXPECT_EQ(portals_[0].userId(), S("u1"));
     EXPECT_EQ(top()->objectName(), S("portalPage"));
@@ -163,13 +168,13 @@ TEST_F(EServicesTest, OpeningAndEditingALoginOnTheNavigator) {
     // Damaged: nothing opens.
     memory_.entries[{co, T::traces}] = std::nullopt;
     const int depth = nav_->depth();
-    QCoro::waitFor(openEServiceWith(nav_, co, T::traces, memory_.store()));
+    QCoro::waitFor(openEServiceWith(nav_, processSources(), co, T::traces, memory_.store()));
     EXPECT_EQ(nav_->depth(), depth);
 
     // None: the form is awaited; back opens nothing and stores nothing.
     bool done = false;
     auto openingFlow = [&]() -> QCoro::Task<> {
-        co_await openEServiceWith(nav_, co, T::eWayBill, memory_.store());
+        co_await openEServiceWith(nav_, processSources(), co, T::eWayBill, memory_.store());
         done = true;
     };
     auto opening = openingFlow();
@@ -185,7 +190,7 @@ TEST_F(EServicesTest, OpeningAndEditingALoginOnTheNavigator) {
     // Saved: the portal opens with the login just stored (an empty identifier is "default").
     done = false;
     auto againFlow = [&]() -> QCoro::Task<> {
-        co_await openEServiceWith(nav_, QString(), T::eWayBill, memory_.store());
+        co_await openEServiceWith(nav_, processSources(), QString(), T::eWayBill, memory_.store());
         done = true;
     };
     auto again = againFlow();
@@ -206,7 +211,7 @@ TEST_F(EServicesTest, OpeningAndEditingALoginOnTheNavigator) {
     // Edit: the form shows the stored login; a save opens the portal.
     done = false;
     auto editingFlow = [&]() -> QCoro::Task<> {
-        co_await editEServiceLoginWith(nav_, co, T::gst, memory_.store());
+        co_await editEServiceLoginWith(nav_, processSources(), co, T::gst, memory_.store());
         done = true;
     };
     auto editing = editingFlow();
@@ -271,7 +276,7 @@ TEST_F(EServicesTest, TheComputationYearAndItsLoadersOverTheBooks) {
                 .taxable = 80000, .grand = 80000});
 
     const auto args = EServiceComputationArgs::of(S("OVCOMP001"), 2025, pref);
-    EServiceComputationLoaders loaders(args);
+    EServiceComputationLoaders loaders(*processSources().books, args);
     const ItrLoaders l = loaders.loaders();
     double net = 0, sales = 0, purchase = 0, tds = 0, advance = -1;
     auto all = [&]() -> QCoro::Task<> {
@@ -382,7 +387,9 @@ TEST_F(EServicesTest, TheRepositoryStoresTheFormsLoginAndAFailureStaysOnTheForm)
         if (method == "hasKey") return kept.count(args.at("key").get<std::string>()) > 0;
         return nullptr;
     });
-    auto* form = new EServiceLoginFormScreen(S("OVCOMP001"), T::eWayBill, std::nullopt);
+    auto* form = new EServiceLoginFormScreen(
+        S("OVCOMP001"), T::eWayBill, std::nullopt, EServiceLoginStore::repository(),
+        [](const QString& key) { return PreferenceStore::instance().getString(key); });
     nav_->push(form);
     settle();
     EXPECT_TRUE(QTest::qWaitFor([&]() { return form->saveButton()->isEnabled(); }, 2000));
@@ -418,7 +425,7 @@ TEST_F(EServicesTest, PicturesInEnglishAndHindi) {
         const QString tag = language == AppLanguage::english ? S("en") : S("hi");
         SCOPED_TRACE(tag.toStdString());
         appLanguageNotifier().setValue(language);
-        auto* cards = new EServicesScreen(S("OV1"), nullptr, memory_.store());
+        auto* cards = new EServicesScreen(processSources(), S("OV1"), nullptr, memory_.store());
         nav_->push(cards);
         ASSERT_TRUE(QTest::qWaitFor([cards]() { return cards->pencil(T::eFiling) != nullptr; }));
         settle();
@@ -448,4 +455,59 @@ TEST_F(EServicesTest, PicturesInEnglishAndHindi) {
         nav_->popToFirst();
         settle();
     }
+}
+
+// The computation and a portal's login form opened over books and a preference file of the
+// test's own, with nothing of the process set up: the name, PAN and year come from those
+// preferences, the TDS receivable from those books, business mode from their GSTIN (and so the
+// year's depreciation from those books too), and the form is filled from them.
+TEST(EServicesHanded, TheComputationAndTheLoginFormOpenOverTheirOwnSources) {
+    DatabaseHelper::resetForTests();  // the fixtures before it leave a company selected
+    OwnCompany company;
+    OwnSources& own = *company.sources;
+    own.prefs.setString(kCo + S("_name"), S("Own Traders"));
+    own.prefs.setString(kCo + S("_pan"), S("ABCDE1234F"));
+    own.prefs.setString(kCo + S("_gstin"), S("03ABCDE1234F1Z5"));
+    own.prefs.setString(kCo + S("_financial_year"), S("2024-25"));
+    Books books(*company.db, kCo, false);
+    books.ledger(S("CUST"), S("Customer"), S("GRP_SUNDRY_DEBTORS"));
+    books.journal(
+        {.no = S("J1"),
+         .date = S("2024-05-01"),
+         .lines = {{S("ACC_TDS_RECEIVABLE"), S("DEBIT"), 1200}, {S("CUST"), S("CREDIT"), 1200}}});
+    activeFYStartYearNotifier().setValue(std::nullopt);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* nav = new NavigatorStack(&window);
+    column->addWidget(nav);
+    nav->push(new QWidget);
+    window.show();
+    MemoryStore memory;
+
+    QCoro::waitFor(openEServiceWith(nav, own.sources(), kCo, T::computation, memory.store()));
+    auto* itr = qobject_cast<ItrComputationScreen*>(nav->currentWidget());
+    ASSERT_NE(itr, nullptr);
+    const ItrComputationState& state = itr->state();
+    EXPECT_EQ(state.companyName(), S("Own Traders"));
+    EXPECT_EQ(state.pan(), S("ABCDE1234F"));
+    EXPECT_EQ(state.financialYear(), S("2024-25"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&state]() { return state.isBusiness() && state.tdsReceivable() != 0; }, 3000));
+    EXPECT_EQ(money::toPaise(state.tdsReceivable()), 120000);
+    nav->pop();
+
+    bool done = false;
+    auto editing = [&]() -> QCoro::Task<> {
+        co_await editEServiceLoginWith(nav, own.sources(), kCo, T::gst, memory.store());
+        done = true;
+    };
+    auto running = editing();
+    auto* form = qobject_cast<EServiceLoginFormScreen*>(nav->currentWidget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([form]() { return form->state().loaded(); }, 2000));
+    EXPECT_EQ(form->state().text(LF::gstin), S("03ABCDE1234F1Z5"));
+    EXPECT_EQ(form->state().text(LF::pan), S("ABCDE1234F"));
+    nav->pop();
+    EXPECT_TRUE(QTest::qWaitFor([&done]() { return done; }, 2000));
+    company.expectProcessUntouched();
 }

@@ -17,6 +17,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
@@ -250,7 +251,7 @@ TEST_F(StatementKeys, TdsAndAdvanceTaxAreTypedAndSavedWithTheKeys) {
     PreferenceStore::instance().setString(company_->id() + u("_gstin"), u("03ABCDE1234F1Z5"));
     isGstApplicableNotifier().setValue(true);
     openShell();
-    auto* page = new EServicesScreen(company_->id());
+    auto* page = new EServicesScreen(processSources(), company_->id());
     h_->shell()->content()->push(page);
     HomeShellHarness::settle(100);
     h_->run({

@@ -14,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/item_bill_books.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/read_back.h"
 #include "navigation/navigator_stack.h"
@@ -51,7 +52,7 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
         nav_ = new NavigatorStack(window_.get());
         column->addWidget(nav_);
         nav_->push(new QWidget);
-        ItrServices services = ItrServices::defaults();
+        ItrServices services = ItrServices::defaults(test::processSources());
         services.preference = [gstin](const QString& key) {
             return key.endsWith(QStringLiteral("_gstin")) ? gstin : QString();
         };
@@ -62,7 +63,7 @@ class ItrScreenTest : public orvanta::test::AppTestFixture {
         auto* screen = new ItrComputationScreen(
             QStringLiteral("Sample Traders"), QStringLiteral("ABCDE1234F"),
             QStringLiteral("2025-26"), QStringLiteral("c1"), itrAmount(1190000), itrAmount(5000000),
-            itrAmount(3000000), itrAmount(15004), itrAmount(0), nullptr, services);
+            itrAmount(3000000), itrAmount(15004), itrAmount(0), services);
         nav_->push(screen);
         window_->resize(900, 1400);
         window_->show();

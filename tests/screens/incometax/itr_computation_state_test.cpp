@@ -8,17 +8,18 @@
 #include <stdexcept>
 
 #include "fakes/counting_drive_sync.h"
+#include "fakes/item_bill_books.h"
+#include "fakes/shipped_slabs.h"
 #include "language/app_language_notifier.h"
 #include "screens/incometax/itr_computation_state.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/tax_master_engine.h"
 #include "utils/clock.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
-#include "fakes/shipped_slabs.h"
 
 using namespace orvanta;
 using F = ItrComputationState::Field;
@@ -377,7 +378,7 @@ TEST(ItrComputationState, TheBooksBlockGainReachesTheComputationAndTheReport) {
                                         QStringLiteral("BANK1"), 55000);
     DepreciationEngine::runYear(co, QStringLiteral("2025-26"));
 
-    ItrServices s = ItrServices::defaults();
+    ItrServices s = ItrServices::defaults(test::processSources());
     s.compute = services().compute;
     s.preference = services(QStringLiteral("03ABCDE1234F1Z5")).preference;
     std::optional<ItrReportInputs> printed;

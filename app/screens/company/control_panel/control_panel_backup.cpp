@@ -9,19 +9,8 @@
 #include <set>
 
 #include "language/app_strings.h"
-#include "models/notifiers/app_notifiers.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/company/company_data_store.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
-#include "services/eservices/e_service_credential_repository.h"
-#include "services/fy/financial_year_helper.h"
-#include "services/fy/fy_delete_helper.h"
-#include "services/locks/company_window_lock.h"
-#include "services/prefs/active_company.h"
-#include "services/prefs/preference_store.h"
-#include "services/tax/gst/company_gst_helper.h"
-#include "utils/clock.h"
+#include "services/db/company_books.h"
 #include "utils/data_error.h"
 
 namespace orvanta {
@@ -90,10 +79,9 @@ QCoro::Task<> ControlPanelState::refreshDriveSyncStatus() {
     }
     DriveSyncStatus status;
     try {
-        status = co_await DatabaseHelper::instance().runWithCompany(
-            id, [&id](CompanyLease& lease) -> QCoro::Task<DriveSyncStatus> {
-                co_return co_await lease.carry(DriveSyncService::instance().getStatus(id));
-            });
+        DriveSyncService& drive = this->drive();
+        auto ask = [&drive, &id]() { return drive.getStatus(id); };
+        status = co_await carriedOnBooks(books(), id, ask);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: drive status unreadable: ") + errorText(e));
     }
@@ -115,11 +103,9 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     }
     std::optional<QString> email;
     try {
-        email = co_await DatabaseHelper::instance().runWithCompany(
-            id, [&id](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
-                co_return co_await lease.carry(
-                    DriveSyncService::instance().linkAccountForCompany(id));
-            });
+        DriveSyncService& drive = this->drive();
+        auto link = [&drive, &id]() { return drive.linkAccountForCompany(id); };
+        email = co_await carriedOnBooks(books(), id, link);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: link failed: ") + errorText(e));
     }
@@ -130,18 +116,17 @@ QCoro::Task<> ControlPanelState::linkDriveAccount() {
     if (!email) {
         linking_ = false;
         host_->changed();
-        QString reason = DriveSyncService::instance().lastLinkError();
+        QString reason = drive().lastLinkError();
         if (reason.isEmpty()) reason = QStringLiteral("Unknown error");
         co_await host_->showLinkFailed(reason);
         co_return;
     }
     try {
-        co_await DatabaseHelper::instance().runWithCompany(
-            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
-                const QString reason = QStringLiteral("first_link");
-                co_return co_await lease.carry(
-                    DriveSyncService::instance().uploadFullSnapshot(id, reason));
-            });
+        DriveSyncService& drive = this->drive();
+        auto upload = [&drive, &id]() {
+            return drive.uploadFullSnapshot(id, QStringLiteral("first_link"));
+        };
+        co_await carriedOnBooks(books(), id, upload);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: first snapshot failed: ") + errorText(e));
     }
@@ -162,10 +147,9 @@ QCoro::Task<> ControlPanelState::takeOverDriveBackup() {
     if (mounted()) host_->changed();
     bool done = false;
     try {
-        done = co_await DatabaseHelper::instance().runWithCompany(
-            id, [&id](CompanyLease& lease) -> QCoro::Task<bool> {
-                co_return co_await lease.carry(DriveSyncService::instance().takeOverBackup(id));
-            });
+        DriveSyncService& drive = this->drive();
+        auto takeOver = [&drive, &id]() { return drive.takeOverBackup(id); };
+        done = co_await carriedOnBooks(books(), id, takeOver);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: taking over the backup failed: ") + errorText(e));
     }

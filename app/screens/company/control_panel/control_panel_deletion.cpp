@@ -13,12 +13,10 @@
 #include "models/notifiers/app_notifiers.h"
 #include "services/cloud/drive_sync_service.h"
 #include "services/company/company_data_store.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/eservices/e_service_credential_repository.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_delete_helper.h"
-#include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/gst/company_gst_helper.h"
@@ -31,10 +29,11 @@ namespace {
 
 // Gives the company's window slot back when the tool ends, unless a window held it before.
 struct ToolLockRelease {
+    CompanyRegister& companies;
     QString id;
     bool heldBefore;
     ~ToolLockRelease() {
-        if (!heldBefore) CompanyWindowLock::release(id);
+        if (!heldBefore) companies.releaseLock(id);
     }
 };
 
@@ -44,7 +43,7 @@ struct ToolLockRelease {
 
 QCoro::Task<> ControlPanelState::deleteFromList(CompanyRow row) {
     auto self = shared_from_this();
-    if (CompanyWindowLock::isOpenElsewhere(row.value(QStringLiteral("id")))) {
+    if (companies().openElsewhere(row.value(QStringLiteral("id")))) {
         sayOpenElsewhere();
         co_return;
     }
@@ -88,7 +87,7 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     };
     bool heldBefore = false;
     if (!lockForTool(companyId, heldBefore)) co_return false;
-    const ToolLockRelease release{companyId, heldBefore};
+    const ToolLockRelease release{companies(), companyId, heldBefore};
 
     // 1. The company's user.
     bool passed = false;
@@ -107,16 +106,14 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     // 2. The drive backup, with the company's own database naming its account.
     DriveDeleteResult drive = DriveDeleteResult::failed;
     try {
-        drive = co_await DatabaseHelper::instance().runWithCompany(
-            companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<DriveDeleteResult> {
-                co_return co_await lease.carry(
-                    DriveSyncService::instance().deleteCompanyBackup(companyId));
-            });
+        DriveSyncService& service = this->drive();
+        auto remove = [&service, &companyId]() { return service.deleteCompanyBackup(companyId); };
+        drive = co_await carriedOnBooks(books(), companyId, remove);
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel: drive step failed: ") + errorText(e));
     }
     // A save's timer must not upload, nor recreate the folder, whatever the drive said.
-    DriveSyncService::instance().cancelSync(companyId);
+    this->drive().cancelSync(companyId);
 
     // 3. A drive that kept its copy: here only, or nothing.
     if (drive == DriveDeleteResult::failed || drive == DriveDeleteResult::shared) {
@@ -127,11 +124,11 @@ QCoro::Task<bool> ControlPanelState::runDeletion(QString companyId, QString name
     }
 
     // 4. The folder, whole or not at all; nothing else goes when it stays.
-    PreferenceStore& prefs = PreferenceStore::instance();
+    PreferenceStore& prefs = this->prefs();
     try {
-        QStringList others = CompanyDataStore::folderIds();
+        QStringList others = companies().folderIds();
         others.removeAll(companyId);
-        CompanyDataStore::deleteCompany(companyId, prefs);
+        companies().deleteCompany(companyId, prefs);
         // 5. Its keys: "<id>_..." less those of another company whose identifier begins so.
         for (const QString& key : CompanyDataStore::_prefKeys(companyId, prefs, others))
             prefs.remove(key);
@@ -181,7 +178,7 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
 
     bool heldBefore = false;
     if (!lockForTool(id, heldBefore)) co_return;
-    const ToolLockRelease release{id, heldBefore};
+    const ToolLockRelease release{companies(), id, heldBefore};
 
     bool passed = false;
     try {
@@ -203,8 +200,8 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
         explicit ProgressLine(std::shared_ptr<ControlPanelState> s) : state(std::move(s)) {
             state->showProgress(uiText("cp_delete_fy_progress"));
             const std::weak_ptr<ControlPanelState> weak = state;
-            DatabaseHelper::instance().setPreparingBooksHandler(
-                [weak](const QString&, int built, int missing) {
+            state->companies().reportPreparingBooks(
+                [weak](int built, int missing) {
                     if (const auto st = weak.lock())
                         st->showProgress(fill("cp_preparing_books_template",
                                               {{QStringLiteral("built"), QString::number(built)},
@@ -213,7 +210,7 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
                 });
         }
         ~ProgressLine() {
-            DatabaseHelper::instance().setPreparingBooksHandler({});
+            state->companies().reportPreparingBooks({});
             state->showProgress(QString());
         }
     };
@@ -222,11 +219,10 @@ QCoro::Task<> ControlPanelState::deleteSingleFY(CompanyRow row) {
     try {
         const ProgressLine progress(self);
         const bool first = *answer == 0;
-        result = co_await DatabaseHelper::instance().runWithCompany(
-            id, [&id, first](CompanyLease& lease) -> QCoro::Task<FyDeleteResult> {
-                if (first) co_return co_await lease.carry(FyDeleteHelper::deleteFirstYear(id));
-                co_return co_await lease.carry(FyDeleteHelper::deleteLastYear(id));
-            });
+        auto remove = [&id, first]() {
+            return first ? FyDeleteHelper::deleteFirstYear(id) : FyDeleteHelper::deleteLastYear(id);
+        };
+        result = co_await carriedOnBooks(books(), id, remove);
     } catch (const std::exception& e) {
         error = errorText(e);
     }
@@ -273,7 +269,7 @@ QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {
     if (!mounted()) co_return;
     bool heldBefore = false;
     if (!lockForTool(companyId, heldBefore)) co_return;
-    const ToolLockRelease release{companyId, heldBefore};
+    const ToolLockRelease release{companies(), companyId, heldBefore};
     const QString fy = fyLabel(startYear);
     bool passed = false;
     try {
@@ -287,12 +283,10 @@ QCoro::Task<> ControlPanelState::closeFYNow(QString companyId, int startYear) {
     if (!passed) co_return;
     FyClosingResult result;
     try {
-        result = co_await DatabaseHelper::instance().runWithCompany(
-            companyId,
-            [&companyId, startYear](CompanyLease& lease) -> QCoro::Task<FyClosingResult> {
-                auto db = lease.database();
-                co_return FinancialYearHelper::closeFinancialYear(*db, companyId, startYear);
-            });
+        auto close = [&companyId, startYear](SqliteDatabase& db) {
+            return FinancialYearHelper::closeFinancialYear(db, companyId, startYear);
+        };
+        result = co_await runOnBooks(books(), companyId, close);
     } catch (const std::exception& e) {
         if (mounted())
             host_->notice(

@@ -71,7 +71,8 @@ class ShellLink final : public PanelShellLink {
 
 }  // namespace
 
-ControlPanelScreen::ControlPanelScreen(std::optional<ControlPanelDesktopView> desktopView,
+ControlPanelScreen::ControlPanelScreen(ControlPanelSources sources,
+                                       std::optional<ControlPanelDesktopView> desktopView,
                                        QWidget* parent)
     : QWidget(parent), desktopView_(desktopView) {
     setObjectName(QStringLiteral("controlPanelScreen"));
@@ -88,7 +89,7 @@ ControlPanelScreen::ControlPanelScreen(std::optional<ControlPanelDesktopView> de
                        "font-weight: 600;"));
     progressLine_->hide();
     root->addWidget(progressLine_);
-    state_ = std::make_shared<ControlPanelState>(this);
+    state_ = std::make_shared<ControlPanelState>(this, std::move(sources));
     rebuild();
     // Started and left to run: it redraws the screen when the rows are in.
     state_->start();
@@ -111,6 +112,14 @@ QString ControlPanelScreen::viewName(std::optional<ControlPanelDesktopView> view
             return QStringLiteral("backup");
     }
     return QString();
+}
+
+std::optional<ControlPanelDesktopView> ControlPanelScreen::viewNamed(const QString& name) {
+    for (const ControlPanelDesktopView view :
+         {ControlPanelDesktopView::openCompany, ControlPanelDesktopView::editCompany,
+          ControlPanelDesktopView::deleteCompany, ControlPanelDesktopView::backup})
+        if (!name.isEmpty() && viewName(view) == name) return view;
+    return std::nullopt;
 }
 
 QString ControlPanelScreen::nextCompanyId() {

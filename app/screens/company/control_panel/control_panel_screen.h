@@ -22,13 +22,16 @@ class DesktopCompanyListPage;
 class ControlPanelScreen final : public QWidget, public ControlPanelHost {
     Q_OBJECT
   public:
-    // No view: the card layout. The rows load as the screen is made.
-    explicit ControlPanelScreen(std::optional<ControlPanelDesktopView> desktopView = std::nullopt,
+    // No view: the card layout. The rows load as the screen is made, from `sources`.
+    explicit ControlPanelScreen(ControlPanelSources sources,
+                                std::optional<ControlPanelDesktopView> desktopView = std::nullopt,
                                 QWidget* parent = nullptr);
     ~ControlPanelScreen() override;
 
     std::optional<ControlPanelDesktopView> desktopView() const { return desktopView_; }
     static QString viewName(std::optional<ControlPanelDesktopView> view);
+    // The view a viewName() names; none (the card layout) for any other text.
+    static std::optional<ControlPanelDesktopView> viewNamed(const QString& name);
     // The identifier of the next new company (CompanyDataStore::nextCompanyId).
     // RAISES DataError when the data root cannot be read.
     static QString nextCompanyId();

@@ -9,15 +9,9 @@
 
 #include "language/app_strings.h"
 #include "models/notifiers/app_notifiers.h"
-#include "services/cloud/drive_sync_service.h"
-#include "services/company/company_data_store.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
-#include "services/eservices/e_service_credential_repository.h"
+#include "services/db/company_books.h"
 #include "services/fy/company_years.h"
 #include "services/fy/financial_year_helper.h"
-#include "services/fy/fy_delete_helper.h"
-#include "services/locks/company_window_lock.h"
 #include "services/prefs/active_company.h"
 #include "services/prefs/preference_store.h"
 #include "services/tax/gst/company_gst_helper.h"
@@ -53,6 +47,10 @@ QString joined(const std::vector<int>& years) {
 
 // The window's open-company keys as they were before an open, to put back when it fails.
 struct OpenUndo {
+    OpenUndo(CompanyRegister& register_, PreferenceStore& prefs_)
+        : companies(register_), prefs(prefs_) {}
+    CompanyRegister& companies;
+    PreferenceStore& prefs;
     QString selected;
     std::optional<QString> id;
     std::optional<QString> name;
@@ -61,9 +59,8 @@ struct OpenUndo {
 
     void restore(const QString& companyId) const {
         try {
-            if (!heldBefore) CompanyWindowLock::release(companyId);
-            DatabaseHelper::instance().selectCompany(selected);
-            PreferenceStore& prefs = PreferenceStore::instance();
+            if (!heldBefore) companies.releaseLock(companyId);
+            companies.selectCompany(selected);
             if (id)
                 prefs.setString(QString::fromLatin1(ActiveCompany::kIdKey), *id);
             else
@@ -73,7 +70,7 @@ struct OpenUndo {
             else
                 prefs.remove(nameKey());
             activeFYStartYearNotifier().setValue(year);
-            CompanyGstHelper::refreshNotifier();
+            CompanyGstHelper::refreshNotifier(prefs);
         } catch (const std::exception& e) {
             debugLine(QStringLiteral("ControlPanel: open not undone: ") + errorText(e));
         }
@@ -88,8 +85,9 @@ ControlPanelState::Steps ControlPanelState::Steps::defaults() {
     return steps;
 }
 
-ControlPanelState::ControlPanelState(ControlPanelHost* host, Steps steps)
-    : host_(host), steps_(std::move(steps)) {}
+ControlPanelState::ControlPanelState(ControlPanelHost* host, ControlPanelSources sources,
+                                     Steps steps)
+    : host_(host), sources_(std::move(sources)), steps_(std::move(steps)) {}
 
 ControlPanelState::~ControlPanelState() = default;
 
@@ -202,41 +200,40 @@ QCoro::Task<> ControlPanelState::start() {
 }
 
 QCoro::Task<std::optional<CompanyRow>> ControlPanelState::_loadRow(QString companyId) {
-    co_return co_await DatabaseHelper::instance().runWithCompany(
-        companyId, [&companyId](CompanyLease& lease) -> QCoro::Task<std::optional<CompanyRow>> {
-            PreferenceStore& prefs = PreferenceStore::instance();
-            const QString name =
-                prefs.getString(companyId + QStringLiteral("_name")).value_or(QString());
-            if (name.isEmpty()) co_return std::nullopt;
-            const QString gstin =
-                prefs.getString(companyId + QStringLiteral("_gstin")).value_or(QString());
-            const QVariant fyPref = prefs.get(companyId + QStringLiteral("_financial_year"));
-            bool ok = false;
-            int year = fyPref.toString().trimmed().toInt(&ok);
-            if (!ok) year = Clock::today().year();
-            const auto db = lease.database();
-            const CompanyYears years = CompanyYears::readStartingAt(*db, companyId, year);
-            const int active = years.active.value_or(year);
-            CompanyRow row;
-            row.insert(QStringLiteral("id"), companyId);
-            row.insert(QStringLiteral("name"), name);
-            row.insert(QStringLiteral("gstin"), gstin);
-            row.insert(QStringLiteral("fy"), fyLabel(active));
-            row.insert(QStringLiteral("fyStartYear"), QString::number(active));
-            row.insert(QStringLiteral("existingFYs"), joined(years.startYears()));
-            row.insert(QStringLiteral("unclosedPastYears"), joined(years.unclosedBefore(active)));
-            co_return row;
-        });
+    PreferenceStore& prefs = this->prefs();
+    auto read = [&companyId, &prefs](SqliteDatabase& db) -> std::optional<CompanyRow> {
+        const QString name =
+            prefs.getString(companyId + QStringLiteral("_name")).value_or(QString());
+        if (name.isEmpty()) return std::nullopt;
+        const QString gstin =
+            prefs.getString(companyId + QStringLiteral("_gstin")).value_or(QString());
+        const QVariant fyPref = prefs.get(companyId + QStringLiteral("_financial_year"));
+        bool ok = false;
+        int year = fyPref.toString().trimmed().toInt(&ok);
+        if (!ok) year = Clock::today().year();
+        const CompanyYears years = CompanyYears::readStartingAt(db, companyId, year);
+        const int active = years.active.value_or(year);
+        CompanyRow row;
+        row.insert(QStringLiteral("id"), companyId);
+        row.insert(QStringLiteral("name"), name);
+        row.insert(QStringLiteral("gstin"), gstin);
+        row.insert(QStringLiteral("fy"), fyLabel(active));
+        row.insert(QStringLiteral("fyStartYear"), QString::number(active));
+        row.insert(QStringLiteral("existingFYs"), joined(years.startYears()));
+        row.insert(QStringLiteral("unclosedPastYears"), joined(years.unclosedBefore(active)));
+        return row;
+    };
+    co_return co_await runOnBooks(books(), companyId, read);
 }
 
 QCoro::Task<> ControlPanelState::loadCompanyData() {
     auto self = shared_from_this();
     if (steps_.beforeLoad) steps_.beforeLoad();
-    PreferenceStore& prefs = PreferenceStore::instance();
-    const QStringList ids = co_await CompanyDataStore::companyIds(prefs);
+    PreferenceStore& prefs = this->prefs();
+    const QStringList ids = co_await companies().companyIds(prefs);
     std::vector<CompanyRow> rows;
     for (const QString& id : ids) {
-        if (CompanyWindowLock::isOpenElsewhere(id)) continue;
+        if (companies().openElsewhere(id)) continue;
         try {
             const std::optional<CompanyRow> r = co_await _loadRow(id);
             if (r) rows.push_back(*r);
@@ -267,7 +264,7 @@ QCoro::Task<> ControlPanelState::loadCompanyData() {
         activeYearLabel_.clear();
     }
     companyCount_ = static_cast<int>(rows_.size());
-    CompanyGstHelper::refreshNotifier();
+    CompanyGstHelper::refreshNotifier(prefs);
     host_->changed();
 }
 
@@ -294,14 +291,14 @@ void ControlPanelState::sayOpenElsewhere() {
 // ---- locks of the tools --------------------------------------------------------------------
 
 bool ControlPanelState::lockForTool(const QString& companyId, bool& heldBefore) {
-    heldBefore = CompanyWindowLock::isHeldHere(companyId);
-    if (CompanyWindowLock::acquire(companyId)) return true;
+    heldBefore = companies().lockHeldHere(companyId);
+    if (companies().acquireLock(companyId)) return true;
     sayOpenElsewhere();
     return false;
 }
 
 void ControlPanelState::releaseAfterTool(const QString& companyId, bool heldBefore) {
-    if (!heldBefore) CompanyWindowLock::release(companyId);
+    if (!heldBefore) companies().releaseLock(companyId);
 }
 
 // Every body handed to runWithCompany below captures by reference only: a lambda made inside a
@@ -337,14 +334,14 @@ QCoro::Task<> ControlPanelState::openCompany(QString companyId, QString name, in
     if (!passed) co_return;
 
     // 2. The lock.
-    OpenUndo undo;
-    undo.heldBefore = CompanyWindowLock::isHeldHere(companyId);
-    if (!CompanyWindowLock::acquire(companyId)) {
+    PreferenceStore& prefs = this->prefs();
+    OpenUndo undo(companies(), prefs);
+    undo.heldBefore = companies().lockHeldHere(companyId);
+    if (!companies().acquireLock(companyId)) {
         sayOpenElsewhere();
         co_return;
     }
-    PreferenceStore& prefs = PreferenceStore::instance();
-    undo.selected = DatabaseHelper::instance().selectedCompany();
+    undo.selected = companies().selectedCompany();
     undo.id = prefs.getString(QString::fromLatin1(ActiveCompany::kIdKey));
     undo.name = prefs.getString(nameKey());
     undo.year = activeFYStartYearNotifier().value();
@@ -352,14 +349,14 @@ QCoro::Task<> ControlPanelState::openCompany(QString companyId, QString name, in
     // 3 to 7: all of them, or none.
     std::optional<FyClosingResult> summary;
     try {
-        DatabaseHelper::instance().selectCompany(companyId);
-        std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        companies().selectCompany(companyId);
+        std::shared_ptr<SqliteDatabase> db = books().database();
         if (contextShown()) co_await host_->showChangeReport(db, companyId, startYear);
         summary = steps_.setActiveFY(*db, companyId, startYear);
         activeFYStartYearNotifier().setValue(startYear);
         ActiveCompany::setId(companyId, prefs);
         prefs.setString(nameKey(), name);
-        CompanyGstHelper::refreshNotifier();
+        CompanyGstHelper::refreshNotifier(prefs);
     } catch (const std::exception& e) {
         undo.restore(companyId);
         if (mounted())
@@ -412,15 +409,15 @@ QCoro::Task<> ControlPanelState::onAddCompany() {
     auto self = shared_from_this();
     QString id;
     try {
-        id = CompanyDataStore::nextCompanyId();
+        id = companies().nextCompanyId(prefs());
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("ControlPanel.onAddCompany error: ") + errorText(e));
         co_return;
     }
     // Two windows adding at once would otherwise share one identifier and one folder.
-    if (!CompanyWindowLock::acquire(id) || !mounted()) co_return;
+    if (!companies().acquireLock(id) || !mounted()) co_return;
     co_await host_->openSetup(id);
-    if (ActiveCompany::id() != id) CompanyWindowLock::release(id);
+    if (ActiveCompany::id(prefs()) != id) companies().releaseLock(id);
     co_await afterCompanySetup();
 }
 

@@ -15,9 +15,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/company/control_panel/control_panel_sources.h"
 #include "services/cloud/drive_sync_status.h"
-#include "services/fy/rules/fy_closing_result.h"
 #include "services/fy/fy_delete_result.h"
+#include "services/fy/rules/fy_closing_result.h"
 
 namespace orvanta {
 
@@ -155,7 +156,9 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
         static Steps defaults();
     };
 
-    explicit ControlPanelState(ControlPanelHost* host, Steps steps = Steps::defaults());
+    // The companies, their books, the preferences and the drive come from `sources`.
+    ControlPanelState(ControlPanelHost* host, ControlPanelSources sources,
+                      Steps steps = Steps::defaults());
     ~ControlPanelState();
     // The screen is going: no host call is made any more.
     void detach() { host_ = nullptr; }
@@ -262,7 +265,13 @@ class ControlPanelState : public std::enable_shared_from_this<ControlPanelState>
     QString nameOf(const QString& companyId) const;
     QCoro::Task<std::optional<CompanyRow>> _loadRow(QString companyId);
 
+    PreferenceStore& prefs() const { return sources_.prefs(); }
+    DriveSyncService& drive() const { return sources_.drive(); }
+    CompanyRegister& companies() const { return *sources_.companies; }
+    CompanyBooks& books() const { return *sources_.books; }
+
     ControlPanelHost* host_;
+    ControlPanelSources sources_;
     Steps steps_;
     QString progressLine_;
 
