@@ -275,7 +275,7 @@ struct RandomBooks::Impl {
         st._loadCompanyProfile();
         QCoro::waitFor(st._loadDbMasterData());
         st._loadInvoiceNumber();
-        st._invoiceDate = QDateTime(k.date, QTime(11, 0));
+        st.setInvoiceDate(k.date);
         const QString party = pick(company.debtors);
         st._selectParty(byCode(st._parties, party));
         k.typed = party + QStringLiteral(": ");
@@ -309,7 +309,7 @@ struct RandomBooks::Impl {
         st._loadCompanyProfile();
         st._loadDbMasterData();
         st._loadInternalNumber();
-        st._invoiceDate = QDateTime(k.date, QTime(12, 0));
+        st.setInvoiceDate(k.date);
         st._supplierBillNoController = QStringLiteral("SB-%1").arg(++numbers);
         const QString party = pick(company.creditors);
         st._selectParty(byCode(st._parties, party));
@@ -343,7 +343,7 @@ struct RandomBooks::Impl {
         NoteScreenState st(test::processSources(), kind, company.id, dialogs);
         st.start();
         st.askReplaceItems = nullptr;
-        st._noteDate = QDateTime(k.date, QTime(13, 0));
+        st.setNoteDate(k.date);
         const QString party = pick(debit ? company.creditors : company.debtors);
         st._selectParty(byCode(st._parties, party));
         k.typed = party + QStringLiteral(": ");

@@ -49,6 +49,23 @@ void FakeChannels::fakeSecureStore(std::map<std::string, std::string>& kept) {
     });
 }
 
+void FakeChannels::holdAnswers(const std::string& plugin) {
+    messenger_.setMethodHandler(
+        "orvanta/" + plugin,
+        [this, plugin](const std::string& method, const std::string& args, engine::ReplyFn reply) {
+            calls_.push_back({plugin, method, Json::parse(args, nullptr, false)});
+            held_.push_back(std::move(reply));
+        });
+}
+
+std::size_t FakeChannels::answerHeld() {
+    // An answer may lead to a new call, held in its turn: only the ones held now are answered.
+    std::vector<engine::ReplyFn> now = std::move(held_);
+    held_.clear();
+    for (engine::ReplyFn& reply : now) reply(engine::ChannelReply::success(Json(true).dump()));
+    return now.size();
+}
+
 std::vector<std::string> FakeChannels::callsTo(const std::string& plugin) const {
     std::vector<std::string> out;
     for (const auto& c : calls_)

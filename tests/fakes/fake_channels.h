@@ -38,12 +38,18 @@ public:
     // Fakes the secure store over `kept` (key to value): "save", "fetch" (null when absent),
     // "erase" and "hasKey" do what they say; every other method answers true.
     void fakeSecureStore(std::map<std::string, std::string>& kept);
+    // Records the calls of `plugin` and keeps them waiting, as a slow printer or portal does,
+    // until answerHeld() answers them.
+    void holdAnswers(const std::string& plugin);
+    // Answers every call held so far with true, in the order made; how many were answered.
+    std::size_t answerHeld();
     const std::vector<RecordedCall>& calls() const { return calls_; }
     std::vector<std::string> callsTo(const std::string& plugin) const;
 
 private:
     engine::Messenger messenger_;
     std::vector<RecordedCall> calls_;
+    std::vector<engine::ReplyFn> held_;
 };
 
 }  // namespace orvanta::test

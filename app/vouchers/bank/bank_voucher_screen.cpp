@@ -235,8 +235,8 @@ void BankVoucherScreen::build() {
     column->addWidget(scroll, 1);
     column->addWidget(new BrandFooter(page));
 
-    hotkeys_ = new VoucherHotkeys(state_->companyId, kind_.voucherType, std::nullopt, {}, page,
-                                  dialogs_, this);
+    hotkeys_ = new VoucherHotkeys(*state_->sources().books, state_->companyId, kind_.voucherType,
+                                  std::nullopt, {}, page, dialogs_, this);
     outer->addWidget(hotkeys_);
 }
 

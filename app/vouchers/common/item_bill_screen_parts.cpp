@@ -24,7 +24,8 @@ std::shared_ptr<QtVoucherDialogs> ItemBillScreenKit::dialogsOver(QWidget* screen
 
 VoucherHotkeys* ItemBillScreenKit::addPages(QWidget* screen, QStackedWidget*& pages,
                                             const std::function<QWidget*()>& buildForm,
-                                            const QString& companyId, const QString& voucherType,
+                                            CompanyBooks& books, const QString& companyId,
+                                            const QString& voucherType,
                                             std::optional<qint64> viewedId,
                                             std::shared_ptr<QtVoucherDialogs> dialogs) {
     auto* outer = new QVBoxLayout(screen);
@@ -36,7 +37,7 @@ VoucherHotkeys* ItemBillScreenKit::addPages(QWidget* screen, QStackedWidget*& pa
     pages->addWidget(loading);
     pages->addWidget(buildForm());
     auto* hotkeys =
-        new VoucherHotkeys(companyId, voucherType, viewedId, {}, pages, std::move(dialogs));
+        new VoucherHotkeys(books, companyId, voucherType, viewedId, {}, pages, std::move(dialogs));
     outer->addWidget(hotkeys);
     return hotkeys;
 }

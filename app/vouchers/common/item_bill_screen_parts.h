@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class CompanyBooks;
 class DesktopItemGrid;
 class QtVoucherDialogs;
 class VoucherHotkeys;
@@ -33,7 +34,7 @@ struct ItemBillScreenKit {
     // Fills `screen` with the voucher keys over a stack of two pages: the loading ring, then the
     // form `buildForm` makes (after the ring). Sets `pages`; gives the keys.
     static VoucherHotkeys* addPages(QWidget* screen, QStackedWidget*& pages,
-                                    const std::function<QWidget*()>& buildForm,
+                                    const std::function<QWidget*()>& buildForm, CompanyBooks& books,
                                     const QString& companyId, const QString& voucherType,
                                     std::optional<qint64> viewedId,
                                     std::shared_ptr<QtVoucherDialogs> dialogs);
@@ -74,7 +75,7 @@ class ItemBillScreenParts {
     void addPages(QWidget* screen, const QString& voucherType,
                   const std::function<QWidget*()>& buildForm) {
         hotkeys_ = ItemBillScreenKit::addPages(
-            screen, pages_, buildForm, state_->companyId, voucherType,
+            screen, pages_, buildForm, *state_->sources().books, state_->companyId, voucherType,
             state_->isViewMode() ? state_->voucherId : std::nullopt, dialogs_);
     }
     // The grid made again (`rebuild`) when the state's lines are new, unless still `loading`,

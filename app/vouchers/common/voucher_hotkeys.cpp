@@ -11,7 +11,7 @@
 #include "language/app_strings.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/vouchers/voucher_cancel_helper.h"
 #include "services/vouchers/voucher_nav_helper.h"
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
@@ -30,10 +30,11 @@ void logError(const char* step, const std::exception& e) {
 
 }  // namespace
 
-VoucherHotkeys::VoucherHotkeys(QString companyId, QString voucherType,
+VoucherHotkeys::VoucherHotkeys(CompanyBooks& books, QString companyId, QString voucherType,
                                std::optional<qint64> voucherId, Actions actions, QWidget* page,
                                std::shared_ptr<VoucherDialogs> dialogs, QWidget* parent)
     : QWidget(parent),
+      books_(books),
       companyId_(std::move(companyId)),
       voucherType_(std::move(voucherType)),
       voucherId_(voucherId),
@@ -211,7 +212,7 @@ void VoucherHotkeys::openNeighbour(bool forward) {
     if (!t) return;
     std::optional<qint64> neighbour;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books_.database();
         neighbour =
             VoucherNavHelper::neighbourId(*db, companyId_, voucherId_, forward, voucherType_);
     } catch (const std::exception& e) {
@@ -244,7 +245,7 @@ QCoro::Task<> VoucherHotkeys::cancelVoucher() {
     if (!table) co_return;
     std::optional<VoucherCancelInfo> info;
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books_.database();
         info = VoucherNavHelper::cancelInfo(*db, type, id);
     } catch (const std::exception& e) {
         logError("cancelVoucher", e);

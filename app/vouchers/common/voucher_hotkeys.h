@@ -21,6 +21,7 @@
 
 namespace orvanta {
 
+class CompanyBooks;
 class VoucherDialogs;
 struct TxnTypeTile;
 
@@ -52,12 +53,13 @@ class VoucherHotkeys final : public QWidget, public KeyClaimer {
         cancel
     };
 
-    // `voucherId` is the saved voucher shown (none while a new one is entered). `page` is the
-    // screen's own content, owned from now on. `dialogs` asks and shows for the cancel flow;
+    // `books` the company's books the neighbours and a cancel's voucher are read in; must outlive
+    // the widget. `voucherId` is the saved voucher shown (none while a new one is entered). `page`
+    // is the screen's own content, owned from now on. `dialogs` asks and shows for the cancel flow;
     // without them the Qt forms on this widget: notices go to the notice bar, a cancel asks the
     // company's password, a switch of year shows the changes made in closed years.
-    VoucherHotkeys(QString companyId, QString voucherType, std::optional<qint64> voucherId,
-                   Actions actions, QWidget* page,
+    VoucherHotkeys(CompanyBooks& books, QString companyId, QString voucherType,
+                   std::optional<qint64> voucherId, Actions actions, QWidget* page,
                    std::shared_ptr<VoucherDialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~VoucherHotkeys() override;
 
@@ -95,6 +97,7 @@ class VoucherHotkeys final : public QWidget, public KeyClaimer {
     void say(const char* key);
     void closeScreen();
 
+    CompanyBooks& books_;
     QString companyId_;
     QString voucherType_;
     std::optional<qint64> voucherId_;

@@ -146,8 +146,8 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     pageLayout->addLayout(actionRow);
     pageLayout->addWidget(new BrandFooter(page));
 
-    hotkeys_ = new VoucherHotkeys(state_->companyId, kind_.voucherType, std::nullopt, {}, page,
-                                  dialogs_, this);
+    hotkeys_ = new VoucherHotkeys(*state_->sources().books, state_->companyId, kind_.voucherType,
+                                  std::nullopt, {}, page, dialogs_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(hotkeys_);

@@ -320,8 +320,8 @@ void SaleBillScreen::build() {
 
     core_->guard = new RegionGuard(this);
 
-    hotkeys_ = new VoucherHotkeys(s.companyId, QStringLiteral("SALE"), s.voucherId, {}, page,
-                                  core_->dialogs, this);
+    hotkeys_ = new VoucherHotkeys(*s.sources().books, s.companyId, QStringLiteral("SALE"),
+                                  s.voucherId, {}, page, core_->dialogs, this);
     outer->addWidget(hotkeys_);
 }
 

@@ -3,6 +3,7 @@
 // cancelling, also with the focus in a text field.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -14,6 +15,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/desktop_sources.h"
 #include "fakes/fake_channels.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/recording_voucher_dialogs.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
@@ -73,12 +75,14 @@ class Hotkeys : public ::testing::Test {
     static void settle() {
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     }
-    // A voucher screen of `type` as the navigator's top page, with a text field in its page.
+    // A voucher screen of `type` as the navigator's top page, with a text field in its page;
+    // its keys read in `books` (none: the process's).
     VoucherHotkeys* open(const char* type, std::optional<qint64> id,
-                         VoucherHotkeys::Actions actions = {}) {
+                         VoucherHotkeys::Actions actions = {}, CompanyBooks* books = nullptr) {
         auto* page = new QWidget();
         field_ = new QLineEdit(page);
-        auto* keys = new VoucherHotkeys(kCo, s(type), id, std::move(actions), page, dialogs_);
+        auto* keys = new VoucherHotkeys(books ? *books : *processSources().books, kCo, s(type), id,
+                                        std::move(actions), page, dialogs_);
         nav_.push(keys);
         settle();
         return keys;
@@ -273,6 +277,26 @@ TEST_F(Hotkeys, PageUpAndDownStepByDateThenIdPastCancelledOnes) {
     EXPECT_EQ(nav_.depth(), 3);
 }
 
+// The neighbour and the voucher a cancel asks about are read in the books the keys are handed:
+// here a company file of the test's own, while the process's books hold no journal.
+TEST_F(Hotkeys, ReadInTheBooksTheyAreHanded) {
+    QTemporaryDir own;
+    const std::shared_ptr<SqliteDatabase> other =
+        DatabaseHelper::instance().openDatabase(own.filePath(s("company.db")));
+    Books(*other, kCo, false).journal({.no = s("J1"), .date = s("2025-04-01")});
+    OneDatabaseBooks handed(other);
+
+    key(open("JOURNAL", std::nullopt, {}, &handed), Qt::Key_PageUp);
+    ASSERT_NE(topJournal(), nullptr);
+    EXPECT_EQ(topJournal()->voucherId(), 1);
+
+    nav_.popToFirst();
+    settle();
+    key(open("JOURNAL", 1, {}, &handed), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(dialogs_->asked, QStringList{s("user:Enter password to cancel this voucher")});
+    EXPECT_EQ(nav_.depth(), 2) << "not confirmed: the screen stays";
+}
+
 TEST_F(Hotkeys, CancelCtrlXAndCtrlPFromATextField) {
     TextFieldKeyPass pass;
     const qint64 sale =
@@ -311,7 +335,8 @@ TEST_F(Hotkeys, CancelCtrlXAndCtrlPFromATextField) {
     settle();
     auto* page = new QWidget();
     auto* field = new QLineEdit(s("abc"), page);
-    auto* keys = new VoucherHotkeys(kCo, s("SALE"), sale, shownSale, page, dialogs_);
+    auto* keys = new VoucherHotkeys(*processSources().books, kCo, s("SALE"), sale, shownSale, page,
+                                    dialogs_);
     QCoro::Task<QVariant> closed = nav_.pushAndWait(keys);
     settle();
     field->setFocus();

@@ -23,6 +23,7 @@
 #include "fakes/home_shell_harness.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
+#include "fakes/open_dialog.h"
 #include "fakes/pdf_tool.h"
 #include "fakes/pictures_only.h"
 #include "fakes/qstring_print.h"
@@ -36,6 +37,7 @@
 #include "screens/masters/add_item_screen.h"
 #include "screens/security/company_security_service.h"
 #include "services/cloud/drive_sync_service.h"
+#include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "utils/files/document_saver.h"
 #include "utils/money.h"
@@ -157,6 +159,22 @@ class NoteScreens : public AppTestFixture {
     }
     QString kept(const char* name = "CreditNote-1001.pdf") const {
         return QDir(downloads_.path()).filePath(s("Orvanta/") + s(name));
+    }
+    // Starts the save of the page's note dated in the year before the company's active one: the
+    // save waits on the question of the financial year, left open (none when it is not asked).
+    QDialog* saveHeldOnTheYearQuestion(NoteScreen* n) {
+        FinancialYearHelper::bootstrapIfNeeded(db(), id(), 2025);
+        n->state().setNoteDate(QDate(2025, 3, 31));
+        QTest::mouseClick(n->mainButton(), Qt::LeftButton);
+        return openDialogOver(n);
+    }
+    // "No" to the question: the save ends with the note unsaved, dated again as it was.
+    void answerNo(NoteScreen* n, QDialog* asked) {
+        asked->reject();
+        EXPECT_TRUE(HomeShellHarness::waitFor([&] { return !n->state()._isSaving; }));
+        n->state().setNoteDate(QDate(2025, 4, 20));
+        n->refresh();
+        HomeShellHarness::settle();
     }
     std::size_t printCalls() const {
         std::size_t n = 0;
@@ -285,12 +303,24 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              ASSERT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
              ASSERT_TRUE(QFile::remove(kept()));
              prints = printCalls();
+             // The printer answers only when the test says: the reprint stays running.
+             fakes_.holdAnswers("print");
          }},
         {"Alt+P", "voucherHotkeys",
          [&] {
-             EXPECT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
+             EXPECT_TRUE(HomeShellHarness::waitFor([&] { return printCalls() == prints + 1; }));
+             EXPECT_TRUE(note()->state()._isReprinting);
+             EXPECT_FALSE(note()->printButton()->isEnabled());
+         }},
+        // While one runs the keys start none; the printer's answer ends it.
+        {"Ctrl+P", "voucherHotkeys",
+         [&] {
              EXPECT_EQ(printCalls(), prints + 1);
-             EXPECT_FALSE(note()->state()._isReprinting);
+             EXPECT_EQ(fakes_.answerHeld(), 1u);
+             fakes_.fakeAll({"print"});
+             EXPECT_TRUE(HomeShellHarness::waitFor([&] { return QFile::exists(kept()); }));
+             EXPECT_TRUE(HomeShellHarness::waitFor([&] { return !note()->state()._isReprinting; }));
+             EXPECT_TRUE(note()->printButton()->isEnabled());
              QFile file(kept());
              ASSERT_TRUE(file.open(QIODevice::ReadOnly));
              const QByteArray bytes = file.readAll();
@@ -301,16 +331,6 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
              for (const char* want : {"CREDIT NOTE", "OV/CrNote/1001", "20/4/2025",
                                       "Against Sale Bill", "INV-12 / 28/3/2025"})
                  EXPECT_TRUE(printed.contains(s(want))) << want << "\n" << printed.toStdString();
-             // While one runs the keys start none.
-             note()->state()._isReprinting = true;
-             note()->refresh();
-         }},
-        {"Ctrl+P", "voucherHotkeys",
-         [&] {
-             EXPECT_EQ(printCalls(), prints + 1);
-             EXPECT_FALSE(note()->printButton()->isEnabled());
-             note()->state()._isReprinting = false;
-             note()->refresh();
          }},
         {"F12", "voucherHotkeys", [&] { shows("dsk_copy_done"); }},
         {"Esc", "voucherList"},
@@ -804,9 +824,7 @@ TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
     EXPECT_TRUE(n->noItemsLabel()->isVisible());
     EXPECT_EQ(n->mainButton()->text(), s("SAVE && PRINT CREDIT NOTE"));
     EXPECT_EQ(n->titleLabel()->text(), text("cn_title"));
-    st._noteNo = s("  ");
-    n->refresh();
-    EXPECT_EQ(n->headerNumber()->text(), s("..."));
+    EXPECT_EQ(n->headerNumber()->text(), s("OV/CrNote/1001"));
     EXPECT_TRUE(n->linkPrompt()->isVisible());
     EXPECT_FALSE(n->billSearchField()->isVisible());
 
@@ -852,6 +870,19 @@ TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
     EXPECT_FALSE(n->taxField(0)->isVisible());
     EXPECT_EQ(n->grandTotalLabel()->text(), s("Rs. 118.00"));
 
+    // Saving: the cover lies over the body, not over the title or the bottom bar.
+    QDialog* asked = saveHeldOnTheYearQuestion(n);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(st._isSaving);
+    EXPECT_TRUE(n->busyLayer()->isVisible());
+    const QRect cover(n->busyLayer()->mapTo(n, QPoint()), n->busyLayer()->size());
+    EXPECT_GT(cover.top(), n->titleLabel()->mapTo(n, QPoint()).y());
+    EXPECT_LT(cover.bottom(), n->grandTotalLabel()->mapTo(n, QPoint()).y());
+    EXPECT_FALSE(n->mainButton()->isEnabled());
+    answerNo(n, asked);
+    EXPECT_FALSE(n->busyLayer()->isVisible());
+    EXPECT_TRUE(n->mainButton()->isEnabled());
+
     n->partyField()->clear();
     QTest::keyClicks(n->partyField(), s("zzz"));
     HomeShellHarness::settle();
@@ -859,16 +890,13 @@ TEST_F(NoteScreens, ThePageShowsEachLookAndLocksTheFormArea) {
     EXPECT_TRUE(n->partyAddButton()->isVisible());
     EXPECT_FALSE(n->partyList()->isVisible());
 
-    // Saving: the cover lies over the body, not over the title or the bottom bar.
-    st._isSaving = true;
-    n->refresh();
-    EXPECT_TRUE(n->busyLayer()->isVisible());
-    const QRect cover(n->busyLayer()->mapTo(n, QPoint()), n->busyLayer()->size());
-    EXPECT_GT(cover.top(), n->titleLabel()->mapTo(n, QPoint()).y());
-    EXPECT_LT(cover.bottom(), n->grandTotalLabel()->mapTo(n, QPoint()).y());
-    EXPECT_FALSE(n->mainButton()->isEnabled());
-    st._isSaving = false;
-    n->refresh();
+    // A note no longer in the books (the list was opened before another window restored older
+    // books) shows no number.
+    h_->shell()->content()->push(
+        new CreditNoteScreen(test::processSources(), id(), s("view"), 999999));
+    HomeShellHarness::settle();
+    ASSERT_NE(note(), n);
+    EXPECT_EQ(note()->headerNumber()->text(), s("..."));
 }
 
 TEST_F(NoteScreens, ADebitNoteShowsItsEwayBillAndLocksAllButItsNumber) {
@@ -988,11 +1016,11 @@ TEST_F(NoteScreens, Screenshots) {
             HomeShellHarness::settle(200);
             shoot(note(), name(tag).c_str());
             if (language == AppLanguage::english) {
-                st._isSaving = true;
-                note()->refresh();
+                QDialog* asked = saveHeldOnTheYearQuestion(note());
+                ASSERT_NE(asked, nullptr);
                 HomeShellHarness::settle(100);
                 shoot(note(), name("credit_saving").c_str());
-                st._isSaving = false;
+                answerNo(note(), asked);
             }
             h_->shell()->content()->pop();
             HomeShellHarness::settle(200);

@@ -12,6 +12,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/fake_channels.h"
 #include "fakes/item_bill_books.h"
+#include "fakes/open_dialog.h"
 #include "fakes/pictures_only.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -20,6 +21,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
+#include "services/fy/financial_year_helper.h"
 #include "services/locks/company_window_lock.h"
 #include "services/prefs/preference_store.h"
 #include "utils/clock.h"
@@ -140,14 +142,27 @@ TEST_F(PurchaseScreenTest, SaveIsOfferedOnlyWithAnItemAndTheKeysFollowTheMode) {
     settle();
     EXPECT_EQ(screen->grid()->objectName(), s("item-grid-1"));
 
-    // Busy: the layer covers the body and the save is off.
-    st._isSaving = true;
-    screen->refresh();
+    // Busy: while the save of a bill dated in the year before the active one waits on the
+    // question of the financial year, the layer covers the body and the save is off.
+    FinancialYearHelper::bootstrapIfNeeded(*db_, kPurchaseScreenCo, 2025);
+    st._onGridChanged({bolt(1), bolt(3)});
+    st._supplierBillNoController = s("SB-7");
+    settle();
+    st.setInvoiceDate(QDate(2025, 3, 31));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    QDialog* asked = openDialogOver(screen);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(st._isSaving);
     EXPECT_TRUE(screen->busyLayer()->isVisible());
     EXPECT_FALSE(screen->saveButton()->isEnabled());
     shoot(*screen, "purchase_busy.png");
-    st._isSaving = false;
-    screen->refresh();
+    asked->reject();  // "no": the bill stays unsaved
+    settle();
+    EXPECT_FALSE(st._isSaving);
+    EXPECT_FALSE(screen->busyLayer()->isVisible());
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    EXPECT_EQ(db_->query(s("SELECT id FROM invoice_master")).size(), 0u);
+    st.setInvoiceDate(QDate(2025, 4, 20));
 
     isGstApplicableNotifier().setValue(false);
     screen->refresh();
