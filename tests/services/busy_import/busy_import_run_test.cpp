@@ -465,15 +465,18 @@ TEST(BusyImportRun, TheMonthCacheAndIndexesComeBackAsTheyWere) {
         EXPECT_TRUE(b.rows(QStringLiteral("SELECT 1 FROM ledger_month_marks WHERE company_id = ?"),
                            {kCo})
                         .empty());
-        // Rows written afterwards are marked again.
+        // Rows written afterwards are noted again: the re-dated journal, with the lines it made
+        // on its old day.
         b.db->execute(QStringLiteral("UPDATE journal_master SET voucher_date = '2024-09-01' WHERE "
                                      "company_id = ? AND voucher_no = '7'"),
                       {kCo});
-        EXPECT_EQ(b.rows(QStringLiteral("SELECT day FROM ledger_month_marks WHERE company_id = ? "
-                                        "ORDER BY day"),
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT voucher_table FROM ledger_month_touched")).size(),
+                  1u);
+        EXPECT_EQ(b.rows(QStringLiteral("SELECT DISTINCT day FROM ledger_month_before WHERE "
+                                        "company_id = ?"),
                          {kCo})
                       .size(),
-                  2u);
+                  1u);
         b.db->execute(QStringLiteral("UPDATE journal_master SET voucher_date = '2024-06-30' WHERE "
                                      "company_id = ? AND voucher_no = '7'"),
                       {kCo});
