@@ -227,7 +227,7 @@ void BalanceSheetScreen::openLink(BalanceSheetLine::Link link) {
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!nav || !state_.result()) return;
     if (link == BsLine::Link::fixedAssets) {
-        nav->push(new DepreciationScheduleScreen(companyId_));
+        nav->push(new DepreciationScheduleScreen(state_.sources(), companyId_));
         return;
     }
     const QString group = BalanceSheetScreenState::outstandingGroupOf(link);

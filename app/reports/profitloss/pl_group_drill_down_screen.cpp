@@ -79,7 +79,7 @@ void PlGroupDrillDownScreen::_openItem(int line) {
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!target || !nav) return;
     if (target->kind == PlDrillTarget::Kind::depreciationSchedule) {
-        nav->push(new DepreciationScheduleScreen(target->companyId));
+        nav->push(new DepreciationScheduleScreen(sources_, target->companyId));
         return;
     }
     nav->push(new LedgerViewScreen(sources_, target->companyId, target->accountCode,

@@ -3,8 +3,7 @@
 #include <QtCore/QDebug>
 
 #include "language/app_strings.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 
@@ -29,8 +28,13 @@ KindTexts textsOf(AssetVoucherKind kind) {
 
 }  // namespace
 
-AssetVoucherState::AssetVoucherState(AssetVoucherKind kind, QString companyId, QObject* parent)
-    : QObject(parent), kind_(kind), companyId_(std::move(companyId)), voucherDate_(Clock::now()) {}
+AssetVoucherState::AssetVoucherState(AssetVoucherKind kind, CompanyBooks& books, QString companyId,
+                                     QObject* parent)
+    : QObject(parent),
+      kind_(kind),
+      books_(books),
+      companyId_(std::move(companyId)),
+      voucherDate_(Clock::now()) {}
 
 AssetVoucherState::~AssetVoucherState() = default;
 
@@ -53,11 +57,11 @@ QCoro::Task<bool> AssetVoucherState::readInUnit(std::function<void(SqliteDatabas
     const KindTexts texts = textsOf(kind_);
     bool done = false;
     try {
-        auto body = [&read](CompanyLease& lease) -> QCoro::Task<bool> {
-            read(*lease.database());
+        CompanyBooks::Work body = [&read](BooksUnit& unit) -> QCoro::Task<bool> {
+            read(*unit.database());
             co_return true;
         };
-        QCoro::Task<bool> reading = DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        QCoro::Task<bool> reading = books_.runWithCompany(companyId, std::move(body));
         done = co_await reading;
     } catch (const std::exception& e) {
         qDebug().noquote() << QString::fromLatin1(texts.loadError) + messageOf(e);

@@ -1,7 +1,7 @@
 #pragma once
 // What the buy and sell fixed-asset screens share: the voucher's kind, its day, narration and
-// notice, and the one way each reads its lists and saves in a unit of work. A kind's own state
-// (BuyAssetState, SellAssetState) holds its fields and rules.
+// notice, and the one way each reads its lists and saves in a unit of work on the books it is
+// handed. A kind's own state (BuyAssetState, SellAssetState) holds its fields and rules.
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -14,6 +14,7 @@
 
 namespace orvanta {
 
+class CompanyBooks;
 class SqliteDatabase;
 
 enum class AssetVoucherKind { buy, sell };
@@ -46,8 +47,11 @@ class AssetVoucherState : public QObject {
     void changed();
 
   protected:
-    AssetVoucherState(AssetVoucherKind kind, QString companyId, QObject* parent);
+    // `books` must outlive the state.
+    AssetVoucherState(AssetVoucherKind kind, CompanyBooks& books, QString companyId,
+                      QObject* parent);
 
+    CompanyBooks& books() const { return books_; }
     // Marks the state loading, runs `read` on the company's database in a unit of work and
     // marks it loaded. True when `read` ran through; a failure is logged. Nothing of the state
     // is touched after the state is gone (the caller checks its own watch too).
@@ -61,6 +65,7 @@ class AssetVoucherState : public QObject {
 
   private:
     AssetVoucherKind kind_;
+    CompanyBooks& books_;
     QString companyId_;
     QString narration_;
     bool loading_ = true;

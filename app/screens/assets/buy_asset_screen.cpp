@@ -28,8 +28,8 @@ void baCaptionText(QLabel* caption, const QString& text, const QString& refusal)
 
 }  // namespace
 
-BuyAssetScreen::BuyAssetScreen(QString companyId, QWidget* parent)
-    : AssetVoucherForm(std::make_unique<BuyAssetState>(std::move(companyId)), parent) {
+BuyAssetScreen::BuyAssetScreen(CompanyBooks& books, QString companyId, QWidget* parent)
+    : AssetVoucherForm(std::make_unique<BuyAssetState>(books, std::move(companyId)), parent) {
     QWidget* form = formBody();
     QVBoxLayout* column = this->column();
 

@@ -14,7 +14,8 @@ namespace orvanta {
 class BuyAssetScreen final : public AssetVoucherForm {
     Q_OBJECT
   public:
-    explicit BuyAssetScreen(QString companyId, QWidget* parent = nullptr);
+    // Its state reads and saves in `books`, which must outlive the page.
+    BuyAssetScreen(CompanyBooks& books, QString companyId, QWidget* parent = nullptr);
 
     BuyAssetState& state() const { return static_cast<BuyAssetState&>(voucherState()); }
     QComboBox* assetBox() const { return asset_; }

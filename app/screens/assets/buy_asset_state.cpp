@@ -5,8 +5,7 @@
 #include "language/app_strings.h"
 #include "services/assets/asset_purchase_store.h"
 #include "services/assets/asset_voucher_lists.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/tax/gst/gst_rates.h"
 #include "utils/figure_limits.h"
 #include "utils/money.h"
@@ -50,8 +49,8 @@ RowMap buyLine(const QString& account, const char* side, qint64 paise) {
 
 }  // namespace
 
-BuyAssetState::BuyAssetState(QString companyId, QObject* parent)
-    : AssetVoucherState(AssetVoucherKind::buy, std::move(companyId), parent) {}
+BuyAssetState::BuyAssetState(CompanyBooks& books, QString companyId, QObject* parent)
+    : AssetVoucherState(AssetVoucherKind::buy, books, std::move(companyId), parent) {}
 
 BuyAssetState::~BuyAssetState() = default;
 
@@ -251,12 +250,13 @@ AssetPurchase BuyAssetState::purchase() const {
 QCoro::Task<bool> BuyAssetState::save() {
     if (saving() || validate()) co_return false;
     const QString companyId = this->companyId();
-    auto work = [this, companyId]() -> QCoro::Task<> {
-        auto body = [this](CompanyLease& lease) -> QCoro::Task<bool> {
-            AssetPurchaseStore::save(lease.database(), purchase());
+    CompanyBooks* books = &this->books();
+    auto work = [this, books, companyId]() -> QCoro::Task<> {
+        CompanyBooks::Work body = [this](BooksUnit& unit) -> QCoro::Task<bool> {
+            AssetPurchaseStore::save(unit.database(), purchase());
             co_return true;
         };
-        QCoro::Task<bool> saving = DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        QCoro::Task<bool> saving = books->runWithCompany(companyId, std::move(body));
         co_await saving;
     };
     QCoro::Task<bool> saving = saveWith(std::move(work));

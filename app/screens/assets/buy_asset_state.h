@@ -31,7 +31,8 @@ class BuyAssetState final : public AssetVoucherState {
         QString message;
     };
 
-    explicit BuyAssetState(QString companyId, QObject* parent = nullptr);
+    // Reads and saves in `books`, which must outlive the state.
+    BuyAssetState(CompanyBooks& books, QString companyId, QObject* parent = nullptr);
     ~BuyAssetState() override;
 
     const std::vector<QVariantMap>& assets() const { return assets_; }

@@ -20,11 +20,12 @@
 
 namespace orvanta {
 
-DepreciationScheduleScreen::DepreciationScheduleScreen(QString companyId, QWidget* parent)
+DepreciationScheduleScreen::DepreciationScheduleScreen(ReportSources sources, QString companyId,
+                                                       QWidget* parent)
     : ReportPage(QStringLiteral("depreciationScheduleScreen"), QStringLiteral("depr_title"),
                  AppScreen::reports, parent, 10),
       companyId_(companyId),
-      state_(std::move(companyId)) {
+      state_(std::move(sources), std::move(companyId)) {
     // The page holds the keys while it loads, but is no Tab stop: nothing shows it focused.
     setFocusPolicy(Qt::ClickFocus);
     QWidget* body = this->body();

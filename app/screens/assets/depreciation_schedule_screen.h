@@ -16,7 +16,8 @@ class ReportTableModel;
 class DepreciationScheduleScreen final : public ReportPage {
     Q_OBJECT
   public:
-    explicit DepreciationScheduleScreen(QString companyId, QWidget* parent = nullptr);
+    // `sources` are handed to its state.
+    DepreciationScheduleScreen(ReportSources sources, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     DepreciationScheduleState& state() { return state_; }

@@ -5,13 +5,12 @@
 #include "language/app_strings.h"
 #include "reports/report_address.h"
 #include "services/assets/depreciation_engine.h"
-#include "utils/data_error.h"
-#include "services/db/company_lease.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/prefs/preference_store.h"
-#include "utils/money.h"
+#include "utils/data_error.h"
 #include "utils/date_text.h"
+#include "utils/money.h"
 
 namespace orvanta {
 
@@ -42,8 +41,12 @@ QString schedRupees(double amount) { return money::formatIndian(amount, 0); }
 
 }  // namespace
 
-DepreciationScheduleState::DepreciationScheduleState(QString companyId, QObject* parent)
-    : QObject(parent), companyId_(std::move(companyId)), financialYear_(FinancialYearHelper::currentFY()) {}
+DepreciationScheduleState::DepreciationScheduleState(ReportSources sources, QString companyId,
+                                                     QObject* parent)
+    : QObject(parent),
+      sources_(std::move(sources)),
+      companyId_(std::move(companyId)),
+      financialYear_(FinancialYearHelper::currentFY()) {}
 
 DepreciationScheduleState::~DepreciationScheduleState() = default;
 
@@ -95,11 +98,10 @@ QCoro::Task<> DepreciationScheduleState::load() {
     SchedRead read;
     bool ok = true;
     try {
-        auto body = [&companyId, &fy](CompanyLease& lease) -> QCoro::Task<SchedRead> {
-            co_return schedReadAll(*lease.database(), companyId, fy);
+        auto readAll = [&companyId, &fy](SqliteDatabase& db) {
+            return schedReadAll(db, companyId, fy);
         };
-        QCoro::Task<SchedRead> reading =
-            DatabaseHelper::instance().runWithCompany(companyId, std::move(body));
+        QCoro::Task<SchedRead> reading = runOnBooks(*sources_.books, companyId, readAll);
         read = co_await reading;
     } catch (const std::exception& e) {
         ok = false;
@@ -150,7 +152,7 @@ QCoro::Task<> DepreciationScheduleState::run() {
 }
 
 DepreciationSchedulePdfInput DepreciationScheduleState::printInput() const {
-    PreferenceStore& prefs = PreferenceStore::instance();
+    PreferenceStore& prefs = sources_.prefs();
     DepreciationSchedulePdfInput in;
     in.endText = endText();
     in.startText = startText();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "documents/depreciation_schedule_pdf.h"
+#include "reports/report_sources.h"
 #include "utils/lifeline.h"
 
 namespace orvanta {
@@ -21,8 +22,9 @@ class SqliteDatabase;
 class DepreciationScheduleState final : public QObject {
     Q_OBJECT
   public:
-    // Takes the current financial year. Reads nothing.
-    explicit DepreciationScheduleState(QString companyId, QObject* parent = nullptr);
+    // Takes the current financial year. Reads nothing. The rows come from `sources`' books and
+    // the print's letterhead from its preferences.
+    DepreciationScheduleState(ReportSources sources, QString companyId, QObject* parent = nullptr);
     ~DepreciationScheduleState() override;
 
     const QString& companyId() const { return companyId_; }
@@ -68,6 +70,7 @@ class DepreciationScheduleState final : public QObject {
   private:
     void _post(const QString& text, bool error);
 
+    ReportSources sources_;
     QString companyId_;
     QString financialYear_;
     bool loading_ = true;

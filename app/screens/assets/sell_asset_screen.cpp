@@ -9,8 +9,8 @@
 
 namespace orvanta {
 
-SellAssetScreen::SellAssetScreen(QString companyId, QWidget* parent)
-    : AssetVoucherForm(std::make_unique<SellAssetState>(std::move(companyId)), parent) {
+SellAssetScreen::SellAssetScreen(CompanyBooks& books, QString companyId, QWidget* parent)
+    : AssetVoucherForm(std::make_unique<SellAssetState>(books, std::move(companyId)), parent) {
     empty_ = addPageNote("sellNoAssets");
     QWidget* body = formBody();
     QVBoxLayout* column = this->column();

@@ -11,7 +11,8 @@ namespace orvanta {
 class SellAssetScreen final : public AssetVoucherForm {
     Q_OBJECT
   public:
-    explicit SellAssetScreen(QString companyId, QWidget* parent = nullptr);
+    // Its state reads and saves in `books`, which must outlive the page.
+    SellAssetScreen(CompanyBooks& books, QString companyId, QWidget* parent = nullptr);
 
     SellAssetState& state() const { return static_cast<SellAssetState&>(voucherState()); }
     QComboBox* assetBox() const { return asset_; }

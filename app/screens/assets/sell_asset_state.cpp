@@ -22,8 +22,8 @@ std::optional<QDate> sellDayOf(const QVariant& value) {
 
 }  // namespace
 
-SellAssetState::SellAssetState(QString companyId, QObject* parent)
-    : AssetVoucherState(AssetVoucherKind::sell, std::move(companyId), parent) {}
+SellAssetState::SellAssetState(CompanyBooks& books, QString companyId, QObject* parent)
+    : AssetVoucherState(AssetVoucherKind::sell, books, std::move(companyId), parent) {}
 
 SellAssetState::~SellAssetState() = default;
 

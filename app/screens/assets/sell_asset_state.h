@@ -28,7 +28,8 @@ class SellAssetState final : public AssetVoucherState {
         QString message;
     };
 
-    explicit SellAssetState(QString companyId, QObject* parent = nullptr);
+    // Reads its lists in `books`, which must outlive the state.
+    SellAssetState(CompanyBooks& books, QString companyId, QObject* parent = nullptr);
     ~SellAssetState() override;
 
     const std::vector<QVariantMap>& assets() const { return assets_; }

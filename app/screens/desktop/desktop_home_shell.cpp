@@ -411,11 +411,11 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::voucherList:
             return tile ? TransactionsScreen::voucherListScreen(id, *tile) : nullptr;
         case ShellPage::buyAsset:
-            return new BuyAssetScreen(id);
+            return new BuyAssetScreen(*sources_.books, id);
         case ShellPage::sellAsset:
-            return new SellAssetScreen(id);
+            return new SellAssetScreen(*sources_.books, id);
         case ShellPage::depreciationSchedule:
-            return new DepreciationScheduleScreen(id);
+            return new DepreciationScheduleScreen({sources_.books, sources_.prefs}, id);
         case ShellPage::manual:
             return new DesktopManualPage(sources_.deployment().maker);
         case ShellPage::keyboardHelp:

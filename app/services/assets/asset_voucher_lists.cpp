@@ -23,7 +23,7 @@ QString assetLedgersWhere(const char* more) {
 AssetPurchaseLists AssetVoucherLists::forPurchase(SqliteDatabase& db, const QString& companyId) {
     AssetPurchaseLists out;
     out.assets = db.query(assetLedgersWhere(""), {companyId, companyId});
-    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
+    out.bankCash = VoucherDbHelper::getBankCashAccounts(db, companyId);
     const GroupInClause creditors =
         AccountGroupHelper::inClause(db, companyId, {QStringLiteral("GRP_SUNDRY_CREDITORS")});
     QVariantList params{companyId};
@@ -43,7 +43,7 @@ AssetSaleLists AssetVoucherLists::forSale(SqliteDatabase& db, const QString& com
     out.assets = db.query(
         assetLedgersWhere("asset_code IS NOT NULL AND disposal_date IS NULL AND "),
         {companyId, companyId});
-    out.bankCash = VoucherDbHelper::getBankCashAccounts(companyId);
+    out.bankCash = VoucherDbHelper::getBankCashAccounts(db, companyId);
     if (!out.assets.empty()) {
         // The book value is what the asset's ledger holds, sales and runs included.
         const LedgerBalanceMap all =

@@ -13,6 +13,7 @@
 #include "fakes/dashboard_company.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/report_table_cells.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -72,7 +73,7 @@ TEST_F(AssetScreens, TheScheduleBeforeAndAfterARunInEnglishAndHindi) {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(language);
         company_->db().execute(s("DELETE FROM asset_depreciation_schedule"));
-        DepreciationScheduleScreen screen(company_->id());
+        DepreciationScheduleScreen screen(processReportSources(), company_->id());
         show(&screen);
         ASSERT_TRUE(screen.calculateButton()->isVisible());
         EXPECT_EQ(screen.calculateButton()->text(), AppStrings::get(s("depr_calculate_now"), language));
@@ -100,7 +101,7 @@ TEST_F(AssetScreens, BuyWithIgstAndSellWithItsBookValueInEnglishAndHindi) {
     const AppThemeScope theme;
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(language);
-        BuyAssetScreen buy(company_->id());
+        BuyAssetScreen buy(*processSources().books, company_->id());
         show(&buy);
         buy.state().selectAsset(0);
         buy.state().selectCredit(0);
@@ -115,7 +116,7 @@ TEST_F(AssetScreens, BuyWithIgstAndSellWithItsBookValueInEnglishAndHindi) {
         EXPECT_EQ(legibilityFaults(&buy), QStringList()) << tag(language).toStdString();
         EXPECT_TRUE(saveScreenshot(&buy, s("buy_asset_igst_") + tag(language) + s(".png")));
 
-        SellAssetScreen sell(company_->id());
+        SellAssetScreen sell(*processSources().books, company_->id());
         show(&sell);
         sell.state().selectAsset(0);
         QTest::qWait(20);

@@ -5,6 +5,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/utf8_text.h"
 #include "screens/assets/buy_asset_state.h"
 #include "screens/assets/depreciation_schedule_state.h"
@@ -45,7 +46,7 @@ class AssetStates : public ::testing::Test {
                      {company_->id(), s(code), s(name), s(name), opening, assetCode, bought});
     }
     std::unique_ptr<BuyAssetState> buyer() {
-        auto b = std::make_unique<BuyAssetState>(company_->id());
+        auto b = std::make_unique<BuyAssetState>(*processSources().books, company_->id());
         QCoro::waitFor(b->load());
         return b;
     }
@@ -176,7 +177,7 @@ TEST_F(AssetStates, TheSellScreenOffersHeldAssetsAtTheirLedgerBalance) {
                                .date = s("2025-10-04"),
                                .lines = {{s("LATHE"), s("DEBIT"), 100000},
                                          {s("BANK1"), s("CREDIT"), 100000}}});
-    SellAssetState st(company_->id());
+    SellAssetState st(*processSources().books, company_->id());
     QCoro::waitFor(st.load());
     ASSERT_EQ(st.assets().size(), 2u);  // Generator, Lathe Machine
     st.selectAsset(1);
@@ -207,7 +208,7 @@ TEST_F(AssetStates, TheSellScreenOffersHeldAssetsAtTheirLedgerBalance) {
 TEST_F(AssetStates, TheScheduleSortsByCharacterCodeAndShowsTheBlocks) {
     asset("ZETA", "Zeta Press", 10000, s("2024-01-01"));
     asset("ALPHA", "alpha drill", 20000, s("2024-01-01"));
-    DepreciationScheduleState st(company_->id());
+    DepreciationScheduleState st(processReportSources(), company_->id());
     EXPECT_EQ(st.financialYear(), s("2025-26"));
     EXPECT_EQ(st.startText(), s("01.04.2025"));
     EXPECT_EQ(st.endText(), s("31.03.2026"));

@@ -164,7 +164,7 @@ TransactionsScreen::TransactionsScreen(const DesktopSources& sources, QString co
                           AppBar::Leading::logo, this);
         column->addWidget(bar_);
         bodyColumn->setContentsMargins(20, 20, 20, 20);
-        auto* tiles = new TxnTypeTileCard(companyId_, body);
+        auto* tiles = new TxnTypeTileCard(sources, companyId_, body);
         connect(tiles, &TxnTypeTileCard::reloadRequested, this, [this]() { state_->refresh(); });
         bodyColumn->addWidget(tiles);
         bodyColumn->addSpacing(20);

@@ -119,8 +119,8 @@ void TxnOptionSheet::keyPressEvent(QKeyEvent* event) {
 
 // ---- the card -----------------------------------------------------------------------------
 
-TxnTypeTileCard::TxnTypeTileCard(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(std::move(companyId)) {
+TxnTypeTileCard::TxnTypeTileCard(const DesktopSources& sources, QString companyId, QWidget* parent)
+    : QWidget(parent), sources_(sources), companyId_(std::move(companyId)) {
     setObjectName(QStringLiteral("txnTypeTileCard"));
     setMinimumHeight(200);
     for (const TxnTypeTile& tile : txnTypeTiles()) {
@@ -208,14 +208,20 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
     QString heading;
     if (tile.isFixedAssets()) {
         heading = AppStrings::of(QStringLiteral("fixed_assets"));
+        CompanyBooks* books = sources_.books;
+        const ReportSources report{sources_.books, sources_.prefs};
         entries = {
             {QStringLiteral("buy_asset"),
-             [self, companyId]() { pushAndReload(self, new BuyAssetScreen(companyId)); }},
+             [self, books, companyId]() {
+                 pushAndReload(self, new BuyAssetScreen(*books, companyId));
+             }},
             {QStringLiteral("sell_asset"),
-             [self, companyId]() { pushAndReload(self, new SellAssetScreen(companyId)); }},
+             [self, books, companyId]() {
+                 pushAndReload(self, new SellAssetScreen(*books, companyId));
+             }},
             {QStringLiteral("view_depreciation_schedule"),
-             [self, companyId]() {
-                 pushAndReload(self, new DepreciationScheduleScreen(companyId));
+             [self, report, companyId]() {
+                 pushAndReload(self, new DepreciationScheduleScreen(report, companyId));
              }},
         };
     } else {

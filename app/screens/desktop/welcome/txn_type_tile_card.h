@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "screens/desktop/desktop_sources.h"
+
 class QPushButton;
 class QLabel;
 
@@ -51,7 +53,8 @@ class TxnOptionSheet final : public QWidget {
 class TxnTypeTileCard final : public QWidget {
     Q_OBJECT
   public:
-    explicit TxnTypeTileCard(QString companyId, QWidget* parent = nullptr);
+    // The asset pages its sheet opens read `sources`' books and preferences.
+    TxnTypeTileCard(const DesktopSources& sources, QString companyId, QWidget* parent = nullptr);
 
     // The nine tile buttons in table order.
     const std::vector<QPushButton*>& tileButtons() const { return tiles_; }
@@ -77,6 +80,7 @@ class TxnTypeTileCard final : public QWidget {
     QWidget* sheetPage() const;
     static QCoro::Task<> pushAndReload(QPointer<TxnTypeTileCard> self, QWidget* page);
 
+    DesktopSources sources_;
     QString companyId_;
     std::vector<QPushButton*> tiles_;
     QPointer<TxnOptionSheet> sheet_;
