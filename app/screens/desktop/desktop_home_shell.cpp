@@ -409,7 +409,8 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::chequePrinting:
             return new ChequePrintingScreen(id);
         case ShellPage::voucherList:
-            return tile ? TransactionsScreen::voucherListScreen(id, *tile) : nullptr;
+            return tile ? TransactionsScreen::voucherListScreen(*sources_.books, id, *tile)
+                        : nullptr;
         case ShellPage::buyAsset:
             return new BuyAssetScreen(id);
         case ShellPage::sellAsset:

@@ -164,7 +164,7 @@ TransactionsScreen::TransactionsScreen(const DesktopSources& sources, QString co
                           AppBar::Leading::logo, this);
         column->addWidget(bar_);
         bodyColumn->setContentsMargins(20, 20, 20, 20);
-        auto* tiles = new TxnTypeTileCard(companyId_, body);
+        auto* tiles = new TxnTypeTileCard(*sources.books, companyId_, body);
         connect(tiles, &TxnTypeTileCard::reloadRequested, this, [this]() { state_->refresh(); });
         bodyColumn->addWidget(tiles);
         bodyColumn->addSpacing(20);
@@ -468,9 +468,10 @@ QCoro::Task<> TransactionsScreen::pushAndRefresh(QPointer<TransactionsScreen> se
     if (self) self->state_->refresh();
 }
 
-VoucherListScreen* TransactionsScreen::voucherListScreen(const QString& companyId,
+VoucherListScreen* TransactionsScreen::voucherListScreen(CompanyBooks& books,
+                                                         const QString& companyId,
                                                          const TxnTypeTile& tile) {
-    return VoucherListScreen::ofTile(companyId, tile);
+    return VoucherListScreen::ofTile(books, companyId, tile);
 }
 
 }  // namespace orvanta

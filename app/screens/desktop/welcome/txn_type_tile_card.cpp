@@ -119,8 +119,8 @@ void TxnOptionSheet::keyPressEvent(QKeyEvent* event) {
 
 // ---- the card -----------------------------------------------------------------------------
 
-TxnTypeTileCard::TxnTypeTileCard(QString companyId, QWidget* parent)
-    : QWidget(parent), companyId_(std::move(companyId)) {
+TxnTypeTileCard::TxnTypeTileCard(CompanyBooks& books, QString companyId, QWidget* parent)
+    : QWidget(parent), books_(books), companyId_(std::move(companyId)) {
     setObjectName(QStringLiteral("txnTypeTileCard"));
     setMinimumHeight(200);
     for (const TxnTypeTile& tile : txnTypeTiles()) {
@@ -204,6 +204,7 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
     if (sheet_) sheet_->deleteLater();
     QPointer<TxnTypeTileCard> self(this);
     const QString companyId = companyId_;
+    CompanyBooks* const books = &books_;
     std::vector<TxnOptionSheet::Entry> entries;
     QString heading;
     if (tile.isFixedAssets()) {
@@ -229,8 +230,9 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
                  pushAndReload(self, page);
              }},
             {QStringLiteral("txn_month_wise_list"),
-             [self, companyId, &tile]() {
-                 pushAndReload(self, TransactionsScreen::voucherListScreen(companyId, tile));
+             [self, books, companyId, &tile]() {
+                 pushAndReload(self,
+                               TransactionsScreen::voucherListScreen(*books, companyId, tile));
              }},
         };
     }

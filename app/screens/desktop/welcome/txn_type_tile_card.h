@@ -15,6 +15,7 @@ class QLabel;
 
 namespace orvanta {
 
+class CompanyBooks;
 struct TxnTypeTile;
 
 // One option sheet: a heading, a divider and its entries.
@@ -51,7 +52,8 @@ class TxnOptionSheet final : public QWidget {
 class TxnTypeTileCard final : public QWidget {
     Q_OBJECT
   public:
-    explicit TxnTypeTileCard(QString companyId, QWidget* parent = nullptr);
+    // `books` the company's books a type's list is read from; must outlive the card's pages.
+    TxnTypeTileCard(CompanyBooks& books, QString companyId, QWidget* parent = nullptr);
 
     // The nine tile buttons in table order.
     const std::vector<QPushButton*>& tileButtons() const { return tiles_; }
@@ -77,6 +79,7 @@ class TxnTypeTileCard final : public QWidget {
     QWidget* sheetPage() const;
     static QCoro::Task<> pushAndReload(QPointer<TxnTypeTileCard> self, QWidget* page);
 
+    CompanyBooks& books_;
     QString companyId_;
     std::vector<QPushButton*> tiles_;
     QPointer<TxnOptionSheet> sheet_;

@@ -5,6 +5,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include "fakes/item_bill_books.h"
 #include "navigation/navigator_stack.h"
 #include "screens/app_test_fixture.h"
 #include "screens/assets/buy_asset_screen.h"
@@ -30,7 +31,7 @@ class TilesTest : public test::AppTestFixture {
         nav_.push(new QWidget());
         auto* page = new QWidget();
         auto* column = new QVBoxLayout(page);
-        card_ = new TxnTypeTileCard(t("C1"), page);
+        card_ = new TxnTypeTileCard(*test::processSources().books, t("C1"), page);
         column->addWidget(card_);
         nav_.push(page);
         nav_.resize(700, 600);
