@@ -120,7 +120,9 @@ const std::vector<AppRoute>& appRoutes() {
          [](const QVariant&) -> QWidget* { return new WelcomeScreen(programDesktopSources()); }},
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {
-             return new CompanySetupScreen(programCompanySetupSources(), argument);
+             return new CompanySetupScreen(programCompanySetupSources(),
+                                           DeploymentSettings::instance().gstPortalSearchUrl,
+                                           argument);
          }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {

@@ -49,8 +49,9 @@ namespace {
 // fills, with the result dialog to show once they are made.
 QCoro::Task<std::optional<AddAccountState::VerifiedTaxpayer>> verifyGstinOnPortal(QWidget* parent,
                                                                                   QString gstin) {
-    const std::optional<GstTaxpayer> found =
-        co_await GstVerifyDialog::show(parent, std::move(gstin));
+    QCoro::Task<std::optional<GstTaxpayer>> shown = GstVerifyDialog::show(
+        parent, std::move(gstin), DeploymentSettings::instance().gstPortalSearchUrl);
+    const std::optional<GstTaxpayer> found = co_await std::move(shown);
     if (!found) co_return std::nullopt;
     AddAccountState::VerifiedTaxpayer v;
     v.gstin = found->gstin;
