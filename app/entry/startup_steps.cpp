@@ -145,8 +145,9 @@ QCoro::Task<> printPaymentCheque(QWidget* screen, ChequePrintRequest request) {
     const QDate date = request.voucherDate.date();
     const QString payee = request.payee.trimmed();
     const double amount = money::fromPaise(request.amountPaise);
-    QCoro::Task<> shown = showChequePrintDialog(screen, request.bankAccountCode,
-                                                request.companyId, date, payee, amount);
+    QCoro::Task<> shown =
+        showChequePrintDialog(screen, PreferenceStore::instance(), request.bankAccountCode,
+                              request.companyId, date, payee, amount);
     co_await std::move(shown);
 }
 
