@@ -83,8 +83,9 @@ AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleK
                 const QString mode = route_args::mode(argument);
                 if (mode == QLatin1String("list")) {
                     return new VoucherListScreen(
-                        companyId, QString::fromLatin1(typeCode), QString::fromLatin1(titleKey),
-                        listAccent, [companyId](QWidget* context, int voucherId) {
+                        *programItemBillSources().books, companyId, QString::fromLatin1(typeCode),
+                        QString::fromLatin1(titleKey), listAccent,
+                        [companyId](QWidget* context, int voucherId) {
                             // A plain page above the list, not a named route.
                             if (NavigatorStack* nav = NavigatorStack::of(context))
                                 nav->push(voucherPage<Screen>(companyId, QStringLiteral("view"),
@@ -119,7 +120,9 @@ const std::vector<AppRoute>& appRoutes() {
          [](const QVariant&) -> QWidget* { return new WelcomeScreen(programDesktopSources()); }},
         {QStringLiteral("/setup"),
          [](const QVariant& argument) -> QWidget* {
-             return new CompanySetupScreen(programCompanySetupSources(), argument);
+             return new CompanySetupScreen(programCompanySetupSources(),
+                                           DeploymentSettings::instance().gstPortalSearchUrl,
+                                           argument);
          }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {

@@ -49,8 +49,9 @@ namespace {
 // fills, with the result dialog to show once they are made.
 QCoro::Task<std::optional<AddAccountState::VerifiedTaxpayer>> verifyGstinOnPortal(QWidget* parent,
                                                                                   QString gstin) {
-    const std::optional<GstTaxpayer> found =
-        co_await GstVerifyDialog::show(parent, std::move(gstin));
+    QCoro::Task<std::optional<GstTaxpayer>> shown = GstVerifyDialog::show(
+        parent, std::move(gstin), DeploymentSettings::instance().gstPortalSearchUrl);
+    const std::optional<GstTaxpayer> found = co_await std::move(shown);
     if (!found) co_return std::nullopt;
     AddAccountState::VerifiedTaxpayer v;
     v.gstin = found->gstin;
@@ -144,8 +145,9 @@ QCoro::Task<> printPaymentCheque(QWidget* screen, ChequePrintRequest request) {
     const QDate date = request.voucherDate.date();
     const QString payee = request.payee.trimmed();
     const double amount = money::fromPaise(request.amountPaise);
-    QCoro::Task<> shown = showChequePrintDialog(screen, request.bankAccountCode,
-                                                request.companyId, date, payee, amount);
+    QCoro::Task<> shown =
+        showChequePrintDialog(screen, PreferenceStore::instance(), request.bankAccountCode,
+                              request.companyId, date, payee, amount);
     co_await std::move(shown);
 }
 

@@ -125,7 +125,8 @@ TEST_F(GstVerifyDialogTest, FillsTheBoxAndTakesOnlyThePortalsAnswerForTheGstin) 
     FakePortal elsewhere;  // another origin: same host, another port
     elsewhere.answer = taxpayer("23ABCDE1234F1Z5");
     window()->show();
-    auto shown = GstVerifyDialog::show(window(), QStringLiteral(" 23abcde1234f1z5 "));
+    auto shown = GstVerifyDialog::show(window(), QStringLiteral(" 23abcde1234f1z5 "),
+                                       DeploymentSettings::instance().gstPortalSearchUrl);
     auto* dialog = window()->findChild<GstVerifyDialog*>();
     ASSERT_NE(dialog, nullptr);
     GstVerifyDialogState& state = dialog->state();
@@ -204,7 +205,8 @@ TEST_F(GstVerifyDialogTest, OpenedAndClosedTwentyTimesLeavesNoViewAndNoSharedObj
         auto* screen = new QWidget(window());
         screen->resize(window()->size());
         screen->show();
-        auto shown = GstVerifyDialog::show(screen, QStringLiteral("23ABCDE1234F1Z5"));
+        auto shown = GstVerifyDialog::show(screen, QStringLiteral("23ABCDE1234F1Z5"),
+                                           DeploymentSettings::instance().gstPortalSearchUrl);
         auto* dialog = screen->findChild<GstVerifyDialog*>();
         ASSERT_NE(dialog, nullptr);
         GstVerifyDialogState& state = dialog->state();

@@ -94,9 +94,11 @@ Json imageFilter() {
 
 }  // namespace
 
-ChequeFormatEditor::ChequeFormatEditor(QString companyId, QString accountCode, QString displayName,
+ChequeFormatEditor::ChequeFormatEditor(std::function<PreferenceStore&()> prefs, QString companyId,
+                                       QString accountCode, QString displayName,
                                        const ChequeFormat& format, QWidget* parent)
     : QWidget(parent),
+      prefs_(std::move(prefs)),
       state_(std::move(companyId), std::move(accountCode), std::move(displayName), format) {
     setObjectName(QStringLiteral("chequeFormatEditor"));
     auto* root = new QVBoxLayout(this);
@@ -307,7 +309,7 @@ void ChequeFormatEditor::refresh() {
 
 QCoro::Task<> ChequeFormatEditor::_loadExtras() {
     QPointer<ChequeFormatEditor> self(this);
-    const QString firm = _firmName(state_.companyId());
+    const QString firm = _firmName(prefs_(), state_.companyId());
     const QStringList printers = co_await installedPrinters();
     if (!self) co_return;
     state_.setLoaded(firm, printers);

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -23,13 +24,17 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PreferenceStore;
+
 class ChequePreview;
 
 class ChequeFormatEditor final : public QWidget {
     Q_OBJECT
   public:
-    ChequeFormatEditor(QString companyId, QString accountCode, QString displayName,
-                       const ChequeFormat& format, QWidget* parent = nullptr);
+    // The firm name shown on the preview is read from `prefs`.
+    ChequeFormatEditor(std::function<PreferenceStore&()> prefs, QString companyId,
+                       QString accountCode, QString displayName, const ChequeFormat& format,
+                       QWidget* parent = nullptr);
 
     ChequeFormatEditorState& state() { return state_; }
     QLineEdit* numberInput(ChequeFormatEditorState::Number n) const { return numbers_.at(n); }
@@ -51,6 +56,7 @@ class ChequeFormatEditor final : public QWidget {
     std::vector<QCoro::Task<>> running_;
     QLineEdit* _numRow(QVBoxLayout* card, ChequeFormatEditorState::Number n);
 
+    std::function<PreferenceStore&()> prefs_;
     ChequeFormatEditorState state_;
     ChequePreview* preview_ = nullptr;
     QLabel* previewNote_ = nullptr;

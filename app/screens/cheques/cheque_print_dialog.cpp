@@ -111,16 +111,15 @@ QDialog* chequeDialog(QWidget* parent, ChequePrintDialogState& state) {
 
 }  // namespace
 
-QString _firmName(const QString& companyId) {
-    return PreferenceStore::instance()
-        .getString(companyId + QStringLiteral("_name"))
-        .value_or(QString())
-        .trimmed();
+QString _firmName(const PreferenceStore& prefs, const QString& companyId) {
+    return prefs.getString(companyId + QStringLiteral("_name")).value_or(QString()).trimmed();
 }
 
-ChequePrintDialogState::ChequePrintDialogState(QString companyId, QString bankAccountCode,
-                                               QDate voucherDate, QString payeeName, double amount)
-    : companyId_(std::move(companyId)),
+ChequePrintDialogState::ChequePrintDialogState(const PreferenceStore& prefs, QString companyId,
+                                               QString bankAccountCode, QDate voucherDate,
+                                               QString payeeName, double amount)
+    : prefs_(prefs),
+      companyId_(std::move(companyId)),
       accountCode_(std::move(bankAccountCode)),
       date_(voucherDate),
       payee_(std::move(payeeName)),
@@ -128,7 +127,7 @@ ChequePrintDialogState::ChequePrintDialogState(QString companyId, QString bankAc
 
 void ChequePrintDialogState::load() {
     format_ = ChequeFormatStore::load(companyId_, accountCode_);
-    firmName_ = _firmName(companyId_);
+    firmName_ = _firmName(prefs_, companyId_);
 }
 
 QString ChequePrintDialogState::dateLine() const {
@@ -148,10 +147,11 @@ ChequePrintData ChequePrintDialogState::printData() const {
     return ChequePrintData{payee_.trimmed(), date_, amount_, acPayee_, firmName_};
 }
 
-QCoro::Task<> showChequePrintDialog(QWidget* context, QString bankAccountCode, QString companyId,
-                                    QDate voucherDate, QString payeeName, double amount) {
+QCoro::Task<> showChequePrintDialog(QWidget* context, const PreferenceStore& prefs,
+                                    QString bankAccountCode, QString companyId, QDate voucherDate,
+                                    QString payeeName, double amount) {
     QPointer<QWidget> caller(context);
-    ChequePrintDialogState state(companyId, bankAccountCode, voucherDate, payeeName, amount);
+    ChequePrintDialogState state(prefs, companyId, bankAccountCode, voucherDate, payeeName, amount);
     QString error;
     try {
         state.load();

@@ -16,10 +16,13 @@ class QWidget;
 
 namespace orvanta {
 
+class PreferenceStore;
+
 class ChequePrintDialogState {
   public:
-    ChequePrintDialogState(QString companyId, QString bankAccountCode, QDate voucherDate,
-                           QString payeeName, double amount);
+    // The firm name is read from `prefs`, which must outlive the state.
+    ChequePrintDialogState(const PreferenceStore& prefs, QString companyId, QString bankAccountCode,
+                           QDate voucherDate, QString payeeName, double amount);
 
     // Reads the account's format and the firm name.
     void load();
@@ -39,6 +42,7 @@ class ChequePrintDialogState {
     ChequePrintData printData() const;
 
   private:
+    const PreferenceStore& prefs_;
     QString companyId_, accountCode_;
     QDate date_;
     QString payee_;
@@ -48,14 +52,15 @@ class ChequePrintDialogState {
     QString firmName_;
 };
 
-// The company's name ("<company id>_name") trimmed, or empty.
-QString _firmName(const QString& companyId);
+// The company's name ("<company id>_name" in `prefs`) trimmed, or empty.
+QString _firmName(const PreferenceStore& prefs, const QString& companyId);
 
 // Opens the dialog over `context` and returns once it is closed and any printing handed over.
 // An account without a format gets the "not set" alert instead. Stops quietly when `context`
 // closes meanwhile; a print error shows "Print error: ..." in the context's notice bar while the
-// context is open. Never raises.
-QCoro::Task<> showChequePrintDialog(QWidget* context, QString bankAccountCode, QString companyId,
-                                    QDate voucherDate, QString payeeName, double amount);
+// context is open. The firm name is read from `prefs` before the dialog opens. Never raises.
+QCoro::Task<> showChequePrintDialog(QWidget* context, const PreferenceStore& prefs,
+                                    QString bankAccountCode, QString companyId, QDate voucherDate,
+                                    QString payeeName, double amount);
 
 }  // namespace orvanta

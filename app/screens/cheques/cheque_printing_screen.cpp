@@ -37,8 +37,9 @@ QCoro::Task<int> runPrintingDialog(QDialog* dialog) {
 
 }  // namespace
 
-ChequePrintingScreen::ChequePrintingScreen(QString companyId, QWidget* parent)
-    : QWidget(parent), state_(std::move(companyId)) {
+ChequePrintingScreen::ChequePrintingScreen(std::function<PreferenceStore&()> prefs,
+                                           QString companyId, QWidget* parent)
+    : QWidget(parent), prefs_(std::move(prefs)), state_(std::move(companyId)) {
     setObjectName(QStringLiteral("chequePrintingScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -135,8 +136,8 @@ QCoro::Task<> ChequePrintingScreen::_configure(int index) {
     }
     auto* nav = NavigatorStack::of(this);
     if (!nav) co_return;
-    auto* editor =
-        new ChequeFormatEditor(state_.companyId(), row.accountCode, row.displayName, *format);
+    auto* editor = new ChequeFormatEditor(prefs_, state_.companyId(), row.accountCode,
+                                          row.displayName, *format);
     co_await nav->pushAndWait(editor);
     if (self) self->_load();
 }

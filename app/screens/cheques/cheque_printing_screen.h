@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,14 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class PreferenceStore;
+
 class ChequePrintingScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit ChequePrintingScreen(QString companyId, QWidget* parent = nullptr);
+    // The format editors it opens read the firm name from `prefs`.
+    ChequePrintingScreen(std::function<PreferenceStore&()> prefs, QString companyId,
+                         QWidget* parent = nullptr);
 
     const QString& companyId() const { return state_.companyId(); }
     const ChequePrintingState& state() const { return state_; }
@@ -44,6 +49,7 @@ class ChequePrintingScreen final : public QWidget {
     // Keeps a started action alive until it ends.
     void keep(QCoro::Task<> task);
 
+    std::function<PreferenceStore&()> prefs_;
     ChequePrintingState state_;
     std::vector<QCoro::Task<>> running_;
     QLabel* note_ = nullptr;

@@ -407,9 +407,10 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::controlPanelBackup:
             return controlPanelPage(ControlPanelDesktopView::backup);
         case ShellPage::chequePrinting:
-            return new ChequePrintingScreen(id);
+            return new ChequePrintingScreen(sources_.prefs, id);
         case ShellPage::voucherList:
-            return tile ? TransactionsScreen::voucherListScreen(id, *tile) : nullptr;
+            return tile ? TransactionsScreen::voucherListScreen(*sources_.books, id, *tile)
+                        : nullptr;
         case ShellPage::buyAsset:
             return new BuyAssetScreen(*sources_.books, id);
         case ShellPage::sellAsset:

@@ -15,7 +15,6 @@
 
 #include "language/app_strings.h"
 #include "screens/masters/gst_verify_dialog_state.h"
-#include "services/config/deployment_settings.h"
 #include "services/gst_lookup/gst_portal_scripts.h"
 #include "theme/app_theme.h"
 #include "widgets/icons/circular_progress_indicator.h"
@@ -44,10 +43,9 @@ QString GstVerifyDialog::fillScript(const QString& gstin) {
     return GstPortalScripts::fillScript(gstin);
 }
 
-GstVerifyDialog::GstVerifyDialog(const QString& gstin, QWidget* parent)
+GstVerifyDialog::GstVerifyDialog(const QString& gstin, const QUrl& portal, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    state_ =
-        new GstVerifyDialogState(gstin, DeploymentSettings::instance().gstPortalSearchUrl, this);
+    state_ = new GstVerifyDialogState(gstin, portal, this);
     setObjectName(QStringLiteral("gstVerifyDialog"));
     setModal(true);
     setFixedSize(980, 680);
@@ -145,8 +143,9 @@ void GstVerifyDialog::done(int result) {
     QDialog::done(result);
 }
 
-QCoro::Task<std::optional<GstTaxpayer>> GstVerifyDialog::show(QWidget* context, QString gstin) {
-    QPointer<GstVerifyDialog> dialog(new GstVerifyDialog(gstin, context));
+QCoro::Task<std::optional<GstTaxpayer>> GstVerifyDialog::show(QWidget* context, QString gstin,
+                                                              QUrl portal) {
+    QPointer<GstVerifyDialog> dialog(new GstVerifyDialog(gstin, portal, context));
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog) co_return std::nullopt;

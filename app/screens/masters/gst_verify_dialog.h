@@ -3,6 +3,7 @@
 // dialog, and the GSTIN field with its Verify button that the account master and company
 // set-up place in their forms.
 #include <qcoro/qcorotask.h>
+#include <QtCore/QUrl>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
@@ -25,16 +26,17 @@ class GstVerifyDialog final : public QDialog {
     Q_OBJECT
   public:
     // Opens the dialog modally over `context` for `gstin` (trimmed and upper-cased) on the
-    // portal page the deployment names. Resolves to the taxpayer of the portal's first answer
-    // for that GSTIN, or nullopt when the user closed the dialog. A click outside does not
-    // close it. REQUIRES: the caller checked the GSTIN's form.
-    static QCoro::Task<std::optional<GstTaxpayer>> show(QWidget* context, QString gstin);
+    // portal's search page `portal` (the deployment names it). Resolves to the taxpayer of the
+    // portal's first answer for that GSTIN, or nullopt when the user closed the dialog. A click
+    // outside does not close it. REQUIRES: the caller checked the GSTIN's form.
+    static QCoro::Task<std::optional<GstTaxpayer>> show(QWidget* context, QString gstin,
+                                                        QUrl portal);
     using QWidget::show;
 
     // The fill script of the portal page for `gstin` (see GstPortalScripts::fillScript).
     static QString fillScript(const QString& gstin);
 
-    GstVerifyDialog(const QString& gstin, QWidget* parent);
+    GstVerifyDialog(const QString& gstin, const QUrl& portal, QWidget* parent);
     ~GstVerifyDialog() override;
 
     GstVerifyDialogState& state() { return *state_; }

@@ -203,7 +203,7 @@ void VoucherHotkeys::openList() {
     const TxnTypeTile* t = tile();
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!t || !nav) return;
-    if (VoucherListScreen* list = VoucherListScreen::ofTile(companyId_, *t))
+    if (VoucherListScreen* list = VoucherListScreen::ofTile(books_, companyId_, *t))
         nav->push(list);
 }
 

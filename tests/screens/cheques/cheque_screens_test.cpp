@@ -21,6 +21,7 @@
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/debug_capture.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
@@ -32,6 +33,7 @@
 #include "screens/cheques/cheque_printing_screen.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/prefs/preference_store.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/fields/drop_down_wheel_pass.h"
 
@@ -330,8 +332,9 @@ TEST_F(ChequeScreens, SaveStoresAndFlushesOrReportsTheFailure) {
 TEST_F(ChequeScreens, EditorPageSavesAndClosesOrStaysOpenWithTheRedNotice) {
     NavigatorStack nav;
     nav.push(new QWidget);
-    auto* editor = new ChequeFormatEditor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
-                                          ChequePresets::formatFor(s("HDFC Bank")));
+    auto* editor =
+        new ChequeFormatEditor(test::processSources().prefs, kChequeCo, s("ACC_HDFC"),
+                               s("HDFC Current"), ChequePresets::formatFor(s("HDFC Bank")));
     nav.push(editor);
     nav.resize(1300, 800);
     nav.show();
@@ -381,8 +384,8 @@ class PrintDialog : public ChequeScreens {
         ChequeScreens::TearDown();
     }
     QCoro::Task<> open(const char* code = "ACC_HDFC", double amount = 117490) {
-        return showChequePrintDialog(context_.get(), s(code), kChequeCo, QDate(2025, 4, 5),
-                                     s("Ramesh Traders"), amount);
+        return showChequePrintDialog(context_.get(), PreferenceStore::instance(), s(code),
+                                     kChequeCo, QDate(2025, 4, 5), s("Ramesh Traders"), amount);
     }
     QDialog* dialog() {
         return waitFor([] { return visibleDialog<QDialog>("chequePrintDialog"); });
@@ -391,7 +394,8 @@ class PrintDialog : public ChequeScreens {
 };
 
 TEST_F(PrintDialog, ShowsWhatPrintsAndPrintsTheEditedCheque) {
-    ChequePrintDialogState st(kChequeCo, s("ACC_HDFC"), QDate(2025, 4, 5), s("X"), 117490);
+    ChequePrintDialogState st(PreferenceStore::instance(), kChequeCo, s("ACC_HDFC"),
+                              QDate(2025, 4, 5), s("X"), 117490);
     st.load();
     EXPECT_EQ(st.dateLine(), s("Date: 05-04-2025"));
     EXPECT_EQ(st.amountLine(), s("Amount in Figures: 1,17,490.00"));
@@ -469,7 +473,7 @@ TEST_F(ChequeScreens, ListAndPickerKeys) {
     ledger("ACC_SBI", "GRP_BANK_ACCOUNTS", "State Bank");
     ChequeFormatStore::save(kChequeCo, s("ACC_HDFC"), ChequePresets::formatFor(s("HDFC Bank")));
     NavigatorStack nav;
-    auto* screen = new ChequePrintingScreen(kChequeCo);
+    auto* screen = new ChequePrintingScreen(test::processSources().prefs, kChequeCo);
     nav.push(screen);
     nav.resize(1000, 700);
     nav.show();
@@ -533,8 +537,8 @@ TEST_F(ChequeScreens, ListAndPickerKeys) {
 TEST_F(ChequeScreens, TheWheelChangesOnlyAFocusedDropDownOfTheEditor) {
     const DropDownWheelPass wheelPass;  // as the program installs it at start-up
     ledger("ACC_HDFC", "GRP_BANK_ACCOUNTS", "HDFC Current");
-    ChequeFormatEditor editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
-                              ChequePresets::formatFor(s("HDFC Bank")));
+    ChequeFormatEditor editor(test::processSources().prefs, kChequeCo, s("ACC_HDFC"),
+                              s("HDFC Current"), ChequePresets::formatFor(s("HDFC Bank")));
     editor.resize(1400, 820);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
@@ -596,7 +600,7 @@ TEST_F(ChequeScreens, Screenshots) {
     for (AppLanguage l : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(l);
         const QString sfx = l == AppLanguage::english ? s("_en.png") : s("_hi.png");
-        ChequePrintingScreen list(kChequeCo);
+        ChequePrintingScreen list(test::processSources().prefs, kChequeCo);
         list.resize(900, 500);
         shot(list, s("cheque_list") + sfx);
 
@@ -604,8 +608,8 @@ TEST_F(ChequeScreens, Screenshots) {
         QTest::keyClicks(picker.search(), s("hdfc"));
         shot(picker, s("cheque_bank_picker") + sfx);
 
-        ChequeFormatEditor editor(kChequeCo, s("ACC_HDFC"), s("HDFC Current"),
-                                  ChequePresets::formatFor(s("HDFC Bank")));
+        ChequeFormatEditor editor(test::processSources().prefs, kChequeCo, s("ACC_HDFC"),
+                                  s("HDFC Current"), ChequePresets::formatFor(s("HDFC Bank")));
         editor.state().adoptImage(scanPath);
         editor.preview()->dropImage();
         editor.state().select(ChequeFieldId::amount);
@@ -621,8 +625,9 @@ TEST_F(ChequeScreens, Screenshots) {
         QWidget context;
         context.resize(500, 400);
         context.show();
-        auto task = showChequePrintDialog(&context, s("ACC_HDFC"), kChequeCo, QDate(2025, 4, 5),
-                                          s("Ramesh Traders"), 117490);
+        auto task =
+            showChequePrintDialog(&context, PreferenceStore::instance(), s("ACC_HDFC"), kChequeCo,
+                                  QDate(2025, 4, 5), s("Ramesh Traders"), 117490);
         QDialog* d = waitFor([] { return visibleDialog<QDialog>("chequePrintDialog"); });
         ASSERT_TRUE(d);
         shot(*d, s("cheque_print_dialog") + sfx);

@@ -53,7 +53,8 @@ class GstVerifyScreens : public test::AppTestFixture {
 TEST_F(GstVerifyScreens, TakesOnlyThePortalsAnswerForTheGstinAsked) {
     QWidget host;
     host.show();
-    auto shown = GstVerifyDialog::show(&host, QStringLiteral(" 23abcde1234f1z5 "));
+    auto shown = GstVerifyDialog::show(&host, QStringLiteral(" 23abcde1234f1z5 "),
+                                       DeploymentSettings::instance().gstPortalSearchUrl);
     auto* dialog = host.findChild<GstVerifyDialog*>();
     ASSERT_NE(dialog, nullptr);
     GstVerifyDialogState& state = dialog->state();
@@ -103,7 +104,8 @@ TEST_F(GstVerifyScreens, TakesOnlyThePortalsAnswerForTheGstinAsked) {
 TEST_F(GstVerifyScreens, TheCloseButtonGivesNoTaxpayer) {
     QWidget host;
     host.show();
-    auto shown = GstVerifyDialog::show(&host, QString::fromLatin1(kGstin));
+    auto shown = GstVerifyDialog::show(&host, QString::fromLatin1(kGstin),
+                                       DeploymentSettings::instance().gstPortalSearchUrl);
     auto* dialog = host.findChild<GstVerifyDialog*>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return dialog->state().viewId().has_value(); }, 5000));
@@ -147,7 +149,8 @@ TEST_F(GstVerifyScreens, ResultDialogShowsTheFilledValuesAndWarnsWhenNotActive) 
             ASSERT_TRUE(d.grab().toImage().save(QDir(dir).filePath(name)));
         }
         // The verify dialog before the portal has answered.
-        GstVerifyDialog verify(QString::fromLatin1(kGstin), nullptr);
+        GstVerifyDialog verify(QString::fromLatin1(kGstin),
+                               DeploymentSettings::instance().gstPortalSearchUrl, nullptr);
         verify.show();
         ASSERT_TRUE(QTest::qWaitFor([&]() { return verify.state().ready(); }, 5000));
         ASSERT_TRUE(verify.grab().toImage().save(QDir(dir).filePath(

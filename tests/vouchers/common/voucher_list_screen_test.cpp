@@ -7,6 +7,8 @@
 #include <QtWidgets/QListView>
 
 #include "fakes/books_fixture.h"
+#include "fakes/item_bill_books.h"
+#include "fakes/own_company.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
@@ -41,7 +43,7 @@ class ListScreen : public ::testing::Test {
     void TearDown() override { AppLanguageNotifier::resetForTests(); }
     std::unique_ptr<VoucherListScreen> screen(const char* type) {
         auto w = std::make_unique<VoucherListScreen>(
-            kCo, s(type), s("vtype_sale"), 0xFF16A34A,
+            *processSources().books, kCo, s(type), s("vtype_sale"), 0xFF16A34A,
             [this](QWidget*, int id) { opened_.push_back(id); });
         w->resize(900, 640);
         w->show();
@@ -124,4 +126,28 @@ TEST_F(ListScreen, NothingToListSaysSo) {
     auto w = screen("FIXED_ASSET");
     EXPECT_TRUE(w->emptyLabel()->isVisibleTo(w.get()));
     EXPECT_EQ(w->emptyLabel()->text(), s("No vouchers found."));
+}
+
+// Over a company database of the test's own, with no company selected or opened in the process:
+// the list shows the bill saved in the books it was handed (the process's database has none).
+TEST(VoucherListHanded, ListsTheVouchersOfTheBooksItIsHanded) {
+    OwnCompany company;
+    Books books(*company.db, kCo, false);
+    books.ledger(s("CUST"), s("Customer One"), s("GRP_SUNDRY_DEBTORS"));
+    const qint64 id =
+        books.bill({.no = s("S-9"), .date = s("2025-07-03"), .party = s("CUST"), .grand = 4321});
+    std::vector<int> opened;
+    VoucherListScreen w(company.sources->books, kCo, s("SALE"), s("vtype_sale"), 0xFF16A34A,
+                        [&](QWidget*, int voucher) { opened.push_back(voucher); });
+    w.resize(900, 640);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.state().loading(); }));
+    VoucherListModel* m = w.model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0).data().toString(), s("July 2025"));
+    EXPECT_EQ(m->index(1).data(VoucherListModel::amountRole).toString(), s("₹4321"));
+    w.open(static_cast<int>(m->voucherIdAt(1)));
+    EXPECT_EQ(opened, std::vector<int>{static_cast<int>(id)});
+    EXPECT_TRUE(DatabaseHelper::instance().selectedCompany().isEmpty());
+    EXPECT_FALSE(DatabaseHelper::instance().isCompanyOpen(kCo));
 }

@@ -151,7 +151,9 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_await CompanySecurityService::showSetupDialog(screen_, companyId);
     }
     QCoro::Task<std::optional<GstTaxpayer>> verifyGstin(QString gstin) override {
-        co_return co_await GstVerifyDialog::show(screen_, gstin);
+        QCoro::Task<std::optional<GstTaxpayer>> shown =
+            GstVerifyDialog::show(screen_, gstin, screen_->gstPortal_);
+        co_return co_await std::move(shown);
     }
     QCoro::Task<> showVerifyResult(GstTaxpayer taxpayer) override {
         co_await showGstVerifyResult(screen_, taxpayer);
@@ -215,9 +217,10 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
 
 // ---- the screen -----------------------------------------------------------------------
 
-CompanySetupScreen::CompanySetupScreen(CompanySetupSources sources, QVariant routeArgument,
-                                       QWidget* parent)
+CompanySetupScreen::CompanySetupScreen(CompanySetupSources sources, QUrl gstPortal,
+                                       QVariant routeArgument, QWidget* parent)
     : QWidget(parent),
+      gstPortal_(std::move(gstPortal)),
       routeArgument_(std::move(routeArgument)),
       dialogs_(std::make_unique<Dialogs>(this)),
       state_(std::make_unique<CompanySetupState>(sources, routeArgument_, dialogs_.get())),

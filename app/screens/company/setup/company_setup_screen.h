@@ -3,6 +3,7 @@
 // route argument itself as the company identifier; the form's values and rules live in
 // CompanySetupState, and this widget only draws them and turns keys and clicks into its calls.
 #include <QtCore/QPointer>
+#include <QtCore/QUrl>
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
 
@@ -32,8 +33,9 @@ class CompanySetupScreen final : public QWidget {
     Q_OBJECT
   public:
     // The state and the look-ups of the dialogs use `sources`; their common part is handed on to
-    // the pages it opens (the bill series).
-    CompanySetupScreen(CompanySetupSources sources, QVariant routeArgument,
+    // the pages it opens (the bill series). A GSTIN is verified on the portal's search page
+    // `gstPortal`.
+    CompanySetupScreen(CompanySetupSources sources, QUrl gstPortal, QVariant routeArgument,
                        QWidget* parent = nullptr);
     ~CompanySetupScreen() override;
 
@@ -69,6 +71,7 @@ class CompanySetupScreen final : public QWidget {
     void focusFirstError();
     void askDefault(const QString& code, const QString& name);
 
+    QUrl gstPortal_;
     QVariant routeArgument_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CompanySetupState> state_;

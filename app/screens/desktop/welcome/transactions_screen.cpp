@@ -468,9 +468,10 @@ QCoro::Task<> TransactionsScreen::pushAndRefresh(QPointer<TransactionsScreen> se
     if (self) self->state_->refresh();
 }
 
-VoucherListScreen* TransactionsScreen::voucherListScreen(const QString& companyId,
+VoucherListScreen* TransactionsScreen::voucherListScreen(CompanyBooks& books,
+                                                         const QString& companyId,
                                                          const TxnTypeTile& tile) {
-    return VoucherListScreen::ofTile(companyId, tile);
+    return VoucherListScreen::ofTile(books, companyId, tile);
 }
 
 }  // namespace orvanta

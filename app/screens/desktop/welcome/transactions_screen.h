@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace orvanta {
 
+class CompanyBooks;
 struct TxnTypeTile;
 class VoucherListScreen;
 class AppBar;
@@ -36,8 +37,10 @@ class TransactionsScreen final : public QWidget {
 
     // The one builder of a type's voucher list: the list of `tile`'s type for `companyId`,
     // whose open action pushes the tile's route read-only ("view") with the voucher's id on the
-    // list's navigator, not waited for. The caller pushes the list as a page of its own.
-    static VoucherListScreen* voucherListScreen(const QString& companyId, const TxnTypeTile& tile);
+    // list's navigator, not waited for, read from `books`. The caller pushes the list as a page
+    // of its own.
+    static VoucherListScreen* voucherListScreen(CompanyBooks& books, const QString& companyId,
+                                                const TxnTypeTile& tile);
 
     // Pushes "/tds_report" for the company and refreshes on its return (what a tap on the TDS
     // panel does).

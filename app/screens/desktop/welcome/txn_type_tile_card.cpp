@@ -204,11 +204,11 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
     if (sheet_) sheet_->deleteLater();
     QPointer<TxnTypeTileCard> self(this);
     const QString companyId = companyId_;
+    CompanyBooks* const books = sources_.books;
     std::vector<TxnOptionSheet::Entry> entries;
     QString heading;
     if (tile.isFixedAssets()) {
         heading = AppStrings::of(QStringLiteral("fixed_assets"));
-        CompanyBooks* books = sources_.books;
         const ReportSources report{sources_.books, sources_.prefs};
         entries = {
             {QStringLiteral("buy_asset"),
@@ -235,8 +235,9 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
                  pushAndReload(self, page);
              }},
             {QStringLiteral("txn_month_wise_list"),
-             [self, companyId, &tile]() {
-                 pushAndReload(self, TransactionsScreen::voucherListScreen(companyId, tile));
+             [self, books, companyId, &tile]() {
+                 pushAndReload(self,
+                               TransactionsScreen::voucherListScreen(*books, companyId, tile));
              }},
         };
     }

@@ -17,6 +17,7 @@ class QLabel;
 
 namespace orvanta {
 
+class CompanyBooks;
 struct TxnTypeTile;
 
 // One option sheet: a heading, a divider and its entries.

@@ -15,7 +15,7 @@
 #include "language/app_strings.h"
 #include "navigation/named_routes.h"
 #include "navigation/navigator_stack.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "theme/app_theme.h"
 #include "utils/data_error.h"
 #include "vouchers/common/list/txn_type_tile.h"
@@ -31,9 +31,11 @@ namespace {
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
 }
 
-VoucherListScreen::VoucherListScreen(QString companyId, QString voucherType, QString titleKey,
-                                     QRgb accentColor, OpenAction openAction, QWidget* parent)
+VoucherListScreen::VoucherListScreen(CompanyBooks& books, QString companyId, QString voucherType,
+                                     QString titleKey, QRgb accentColor, OpenAction openAction,
+                                     QWidget* parent)
     : QWidget(parent),
+      books_(books),
       companyId_(std::move(companyId)),
       voucherType_(std::move(voucherType)),
       titleKey_(std::move(titleKey)),
@@ -130,11 +132,12 @@ QString VoucherListScreen::title() const {
           AppStrings::of(titleKey_).replace(QLatin1Char('\n'), QLatin1Char(' '))}});
 }
 
-VoucherListScreen* VoucherListScreen::ofTile(const QString& companyId, const TxnTypeTile& tile) {
+VoucherListScreen* VoucherListScreen::ofTile(CompanyBooks& books, const QString& companyId,
+                                             const TxnTypeTile& tile) {
     const QString route = tile.routeText();
     const QRgb accent = tile.accentColor;
     return new VoucherListScreen(
-        companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
+        books, companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
         [companyId, route, accent](QWidget* context, int voucherId) {
             if (NavigatorStack* nav = NavigatorStack::of(context))
                 nav->pushNamed(route, route_args::voucher(companyId, accent, QStringLiteral("view"),
@@ -148,7 +151,7 @@ void VoucherListScreen::open(int voucherId) {
 
 void VoucherListScreen::load() {
     try {
-        const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+        const std::shared_ptr<SqliteDatabase> db = books_.database();
         state_.load(*db, companyId_, voucherType_);
     } catch (const std::exception& e) {
         state_.loadFailed(voucherType_, QString::fromUtf8(e.what()));

@@ -18,6 +18,7 @@ class QHBoxLayout;
 
 namespace orvanta {
 
+class CompanyBooks;
 class VoucherListModel;
 struct TxnTypeTile;
 
@@ -28,14 +29,16 @@ class VoucherListScreen final : public QWidget {
     // list's navigator.
     using OpenAction = std::function<void(QWidget* context, int voucherId)>;
 
-    VoucherListScreen(QString companyId, QString voucherType, QString titleKey, QRgb accentColor,
-                      OpenAction openAction, QWidget* parent = nullptr);
+    // `books` the company's books the list is read from; must outlive the list.
+    VoucherListScreen(CompanyBooks& books, QString companyId, QString voucherType, QString titleKey,
+                      QRgb accentColor, OpenAction openAction, QWidget* parent = nullptr);
     ~VoucherListScreen() override;
 
     // The list of `tile`'s type for `companyId`, whose open action pushes the tile's route
     // read-only ("view") with the voucher's id on the list's navigator, not waited for (what
     // TransactionsScreen::voucherListScreen gives). The caller pushes the list as a page.
-    static VoucherListScreen* ofTile(const QString& companyId, const TxnTypeTile& tile);
+    static VoucherListScreen* ofTile(CompanyBooks& books, const QString& companyId,
+                                     const TxnTypeTile& tile);
 
     const QString& companyId() const { return companyId_; }
     const QString& voucherType() const { return voucherType_; }
@@ -67,6 +70,7 @@ class VoucherListScreen final : public QWidget {
     void rebuildChips();
     void retranslate();
 
+    CompanyBooks& books_;
     QString companyId_;
     QString voucherType_;
     QString titleKey_;

@@ -16,6 +16,7 @@
 #include "screens/app_test_fixture.h"
 #include "screens/company/setup/company_setup_screen.h"
 #include "services/cloud/drive_backup_service.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -80,8 +81,9 @@ class CompanySetupDriveTest : public test::AppTestFixture {
             return d->answerFor(r);
         };
         peers->server.setHandler(driveAnswer);
-        auto screen = std::make_unique<CompanySetupScreen>(processCompanySetupSources(),
-                                                           QVariant(kDriveSetupCo));
+        auto screen = std::make_unique<CompanySetupScreen>(
+            processCompanySetupSources(), DeploymentSettings::instance().gstPortalSearchUrl,
+            QVariant(kDriveSetupCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
