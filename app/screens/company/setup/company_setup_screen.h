@@ -10,6 +10,7 @@
 
 #include "screens/company/setup/company_setup_sources.h"
 #include "screens/company/setup/company_setup_state.h"
+#include "services/config/deployment_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,8 +33,8 @@ class CompanySetupScreen final : public QWidget {
     Q_OBJECT
   public:
     // The state and the look-ups of the dialogs use `sources`; their common part is handed on to
-    // the pages it opens (the bill series).
-    CompanySetupScreen(CompanySetupSources sources, QVariant routeArgument,
+    // the pages it opens (the bill series). The footer shows the contacts of `maker`.
+    CompanySetupScreen(CompanySetupSources sources, MakerContact maker, QVariant routeArgument,
                        QWidget* parent = nullptr);
     ~CompanySetupScreen() override;
 
@@ -73,6 +74,7 @@ class CompanySetupScreen final : public QWidget {
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CompanySetupState> state_;
     CompanySetupSources sources_;
+    MakerContact maker_;
 
     GstinVerifyRow* gstinRow_ = nullptr;
     QLineEdit* gstin_ = nullptr;

@@ -64,8 +64,8 @@ class CompanySetupScreenTest : public AppTestFixture {
         AppTestFixture::TearDown();
     }
     std::unique_ptr<CompanySetupScreen> show() {
-        auto screen = std::make_unique<CompanySetupScreen>(processCompanySetupSources(),
-                                                           QVariant(kSetupScreenCo));
+        auto screen = std::make_unique<CompanySetupScreen>(
+            processCompanySetupSources(), MakerContact{}, QVariant(kSetupScreenCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
