@@ -105,14 +105,15 @@ const std::vector<AppRoute>& appRoutes() {
     static const std::vector<AppRoute> routes{
         {QStringLiteral("/api_config"),
          [](const QVariant&) -> QWidget* {
-             return new ApiScreen(programItemBillSources(),
-                                  DeploymentSettings::instance().aiKeyPages);
+             const DeploymentSettings& deployment = DeploymentSettings::instance();
+             return new ApiScreen(programItemBillSources(), deployment.aiKeyPages,
+                                  deployment.maker);
          }},
         // The text argument names one of the desktop shell's views; anything else, the cards.
         {QStringLiteral("/control_panel"),
          [](const QVariant& argument) -> QWidget* {
              return new ControlPanelScreen(
-                 programControlPanelSources(),
+                 programControlPanelSources(), DeploymentSettings::instance().maker,
                  ControlPanelScreen::viewNamed(
                      argument.typeId() == QMetaType::QString ? argument.toString() : QString()));
          }},
@@ -122,11 +123,12 @@ const std::vector<AppRoute>& appRoutes() {
          [](const QVariant& argument) -> QWidget* {
              return new CompanySetupScreen(programCompanySetupSources(),
                                            DeploymentSettings::instance().gstPortalSearchUrl,
-                                           argument);
+                                           DeploymentSettings::instance().maker, argument);
          }},
         {QStringLiteral("/voucher_numbering"),
          [](const QVariant&) -> QWidget* {
-             return new VoucherNumberingScreen(programItemBillSources());
+             return new VoucherNumberingScreen(programItemBillSources(),
+                                               DeploymentSettings::instance().maker);
          }},
         // The one route that reads only the text form.
         {QStringLiteral("/add_account"),
@@ -164,7 +166,9 @@ const std::vector<AppRoute>& appRoutes() {
         reportRoute<TdsReportScreen>("/tds_report"),
         {QStringLiteral("/e_services"),
          [](const QVariant& argument) -> QWidget* {
-             return new EServicesScreen(programItemBillSources(), route_args::companyId(argument));
+             return new EServicesScreen(programItemBillSources(),
+                                        DeploymentSettings::instance().maker,
+                                        route_args::companyId(argument));
          }},
         {QStringLiteral("/profile"),
          [](const QVariant&) -> QWidget* { return new ProfileScreen(programDesktopSources()); }},

@@ -74,16 +74,16 @@ const char* const kApiTopSkipStyle =
 
 }  // namespace
 
-ApiScreen::ApiScreen(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks,
-                     QWidget* parent)
+ApiScreen::ApiScreen(ItemBillSources sources, AiKeyPages keyPages, const MakerContact& maker,
+                     ApiScreenHooks hooks, QWidget* parent)
     : QWidget(parent), state_(std::move(sources), std::move(keyPages), std::move(hooks)) {
     setObjectName(QStringLiteral("apiScreen"));
-    build();
+    build(maker);
     retranslate();
     _loadSavedKey();
 }
 
-void ApiScreen::build() {
+void ApiScreen::build(const MakerContact& maker) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -173,7 +173,7 @@ void ApiScreen::build() {
     skipBottom_->setStyleSheet(QLatin1String(kApiOutlinedStyle));
     column->addWidget(skipBottom_);
     column->addStretch(1);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(maker, this));
 
     setTabOrder(provider_, key_);
     setTabOrder(key_, paste_);

@@ -17,14 +17,16 @@ namespace orvanta {
 
 class AppBar;
 class CircularProgressIndicator;
+struct MakerContact;
 
 class ApiScreen final : public QWidget {
     Q_OBJECT
   public:
     // `sources` give the preferences the provider's choice is kept in; `keyPages` where each
-    // provider's keys are made. Tests hand in their own browser through `hooks`.
-    ApiScreen(ItemBillSources sources, AiKeyPages keyPages, ApiScreenHooks hooks = {},
-              QWidget* parent = nullptr);
+    // provider's keys are made; `maker` whose contacts the footer shows. Tests hand in their own
+    // browser through `hooks`.
+    ApiScreen(ItemBillSources sources, AiKeyPages keyPages, const MakerContact& maker,
+              ApiScreenHooks hooks = {}, QWidget* parent = nullptr);
 
     const ApiScreenState& state() const { return state_; }
     QComboBox* providerList() const { return provider_; }
@@ -42,7 +44,7 @@ class ApiScreen final : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    void build();
+    void build(const MakerContact& maker);
     QCoro::Task<> _loadSavedKey();
     void chooseProvider(int index);
     void showSaving();

@@ -78,7 +78,7 @@ ProfileScreen::ProfileScreen(ProfileServices services, QWidget* parent)
     column_->setSpacing(10);
     scroll->setWidget(body);
     root->addWidget(scroll, 1);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(state_.services().maker, this));
 
     languageHeading_ = _buildSectionTitle();
     languageCard_ = _buildActionCard("languageCard", "#00796B", QStringLiteral("Aअ"));

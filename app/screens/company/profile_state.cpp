@@ -22,6 +22,7 @@ ProfileServices ProfileServices::defaults(const DesktopSources& sources) {
     };
     s.logout = [] { AuthService::logout(); };
     s.closeOutsideShell = [sources] { closeOpenCompany(sources); };
+    s.maker = sources.deployment().maker;
     return s;
 }
 

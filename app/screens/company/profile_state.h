@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "language/app_language.h"
+#include "services/config/deployment_settings.h"
 
 class QWidget;
 
@@ -29,10 +30,12 @@ struct ProfileServices {
     std::function<void()> closeOutsideShell;
     // Clears the application-lock session.
     std::function<void()> logout;
+    // Whose contacts the footer shows.
+    MakerContact maker;
 
-    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change and
-    // closeOpenCompany over `sources`. No closeCompany: the screen then closes through the home
-    // shell around it, else with closeOutsideShell.
+    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change,
+    // closeOpenCompany and the maker of the deployment over `sources`. No closeCompany: the screen
+    // then closes through the home shell around it, else with closeOutsideShell.
     static ProfileServices defaults(const DesktopSources& sources);
 };
 

@@ -58,7 +58,8 @@ QString iconGlyph(const QString& key) {
 
 }  // namespace
 
-VoucherNumberingScreen::VoucherNumberingScreen(ItemBillSources sources, QWidget* parent)
+VoucherNumberingScreen::VoucherNumberingScreen(ItemBillSources sources, const MakerContact& maker,
+                                               QWidget* parent)
     : QWidget(parent), state_(std::move(sources)) {
     setObjectName(QStringLiteral("voucherNumberingScreen"));
     auto* root = new QVBoxLayout(this);
@@ -91,7 +92,7 @@ VoucherNumberingScreen::VoucherNumberingScreen(ItemBillSources sources, QWidget*
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(save_, 1);
     root->addLayout(buttons);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(maker, this));
 
     connect(cancel_, &QPushButton::clicked, this, &VoucherNumberingScreen::cancel);
     connect(save_, &QPushButton::clicked, this, [this] { _saveConfiguration(); });

@@ -15,12 +15,15 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppBar;
+struct MakerContact;
 
 class VoucherNumberingScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `sources`: the preferences the settings are kept in and the books of the open company.
-    explicit VoucherNumberingScreen(ItemBillSources sources, QWidget* parent = nullptr);
+    // `sources`: the preferences the settings are kept in and the books of the open company;
+    // `maker`: whose contacts the footer shows.
+    VoucherNumberingScreen(ItemBillSources sources, const MakerContact& maker,
+                           QWidget* parent = nullptr);
 
     const VoucherNumberingState& state() const { return state_; }
     AppBar* appBar() const { return bar_; }

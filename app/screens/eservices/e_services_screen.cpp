@@ -48,8 +48,8 @@ QString eServiceCardTextKey(EServiceType type) {
 
 }  // namespace
 
-EServicesScreen::EServicesScreen(ItemBillSources sources, QString companyId, QWidget* parent,
-                                 EServiceLoginStore store)
+EServicesScreen::EServicesScreen(ItemBillSources sources, const MakerContact& maker,
+                                 QString companyId, QWidget* parent, EServiceLoginStore store)
     : QWidget(parent),
       sources_(std::move(sources)),
       companyId_(companyId),
@@ -71,7 +71,7 @@ EServicesScreen::EServicesScreen(ItemBillSources sources, QString companyId, QWi
     list_->setSpacing(12);
     scroll->setWidget(holder);
     root->addWidget(scroll, 1);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(maker, this));
 
     for (const EServiceCardConfig& config : eServiceCards()) {
         const EServiceType type = config.type;

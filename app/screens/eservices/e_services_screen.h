@@ -18,12 +18,15 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppBar;
+struct MakerContact;
 
 class EServicesScreen final : public QWidget {
     Q_OBJECT
   public:
-    // The portals and the computation open over `sources`.
-    EServicesScreen(ItemBillSources sources, QString companyId, QWidget* parent = nullptr,
+    // The portals and the computation open over `sources`; the footer shows the contacts of
+    // `maker`.
+    EServicesScreen(ItemBillSources sources, const MakerContact& maker, QString companyId,
+                    QWidget* parent = nullptr,
                     EServiceLoginStore store = EServiceLoginStore::repository());
     ~EServicesScreen() override;
 

@@ -57,7 +57,8 @@ class ApiKeyScreen : public AppTestFixture {
             if (browser_ == Browser::fails) throw DataError(ak("launcher: no such plug-in"));
             co_return browser_ == Browser::opens;
         };
-        auto* screen = new ApiScreen(processSources(), DeploymentSettings::instance().aiKeyPages,
+        const DeploymentSettings& deployment = DeploymentSettings::instance();
+        auto* screen = new ApiScreen(processSources(), deployment.aiKeyPages, deployment.maker,
                                      std::move(hooks));
         nav_.push(screen);
         EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->state().loading(); }, 2000));
@@ -352,7 +353,8 @@ TEST_F(ApiKeyScreen, ASaveBeforeTheStoredKeyArrivedRemovesNothingAndARunningSave
             answer();
         }
     };
-    auto* screen = new ApiScreen(processSources(), DeploymentSettings::instance().aiKeyPages);
+    auto* screen = new ApiScreen(processSources(), DeploymentSettings::instance().aiKeyPages,
+                                 DeploymentSettings::instance().maker);
     nav_.push(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.empty(); }, 2000));
     QTest::keyClick(screen->keyField(), Qt::Key_Return);
@@ -411,7 +413,7 @@ TEST_F(ApiKeyScreen, KeepsTheChoiceInThePreferencesItIsHanded) {
         opened_.push_back(url);
         co_return true;
     };
-    auto* screen = new ApiScreen(sources.sources(), pages, std::move(hooks));
+    auto* screen = new ApiScreen(sources.sources(), pages, MakerContact{}, std::move(hooks));
     nav_.push(screen);
     ASSERT_TRUE(QTest::qWaitFor([screen] { return !screen->state().loading(); }, 2000));
     EXPECT_EQ(screen->providerList()->currentText(), ak("Claude"));

@@ -18,6 +18,7 @@
 #include "fakes/desktop_sources.h"
 #include "fakes/item_bill_books.h"
 #include "fakes/legibility.h"
+#include "fakes/own_company.h"
 #include "fakes/qstring_print.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
@@ -28,6 +29,7 @@
 #include "screens/company/bill_series_screen.h"
 #include "screens/company/profile_screen.h"
 #include "screens/company/voucher_numbering_screen.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
 #include "services/locks/company_window_lock.h"
@@ -35,6 +37,7 @@
 #include "services/prefs/app_language_store.h"
 #include "services/vouchers/bills/bill_series_store.h"
 #include "vouchers/common/voucher_hotkeys.h"
+#include "widgets/bars/brand_footer.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -73,9 +76,31 @@ class CompanySettingsScreens : public AppTestFixture {
     }
 };
 
+// The footers of the numbering and profile screens show the maker each is handed, not the
+// deployment's own.
+TEST_F(CompanySettingsScreens, FootersShowTheMakerTheyAreHanded) {
+    MakerContact maker;
+    maker.phones = {s("98765 43210"), s("0161 400 400")};
+    maker.webAddress = s("own-makers.example");
+    ASSERT_NE(DeploymentSettings::instance().maker.webAddress, maker.webAddress);
+    OwnCompany company;
+    OwnDesktop desk(*company.sources);
+    desk.deployment.maker = maker;
+    VoucherNumberingScreen numbering(company.sources->sources(), maker);
+    ProfileScreen profile(desk.sources());
+    for (QWidget* screen : std::initializer_list<QWidget*>{&numbering, &profile}) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        auto* footer = screen->findChild<BrandFooter*>();
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->phoneLabel()->text(), s("98765 43210, 0161 400 400"));
+        EXPECT_EQ(footer->webLabel()->text(), s("own-makers.example"));
+    }
+    company.expectProcessUntouched();
+}
+
 TEST_F(CompanySettingsScreens, NumberingCardsOpenOneAtATimeByKeys) {
     ActiveCompany::setId(kCo, prefs());
-    VoucherNumberingScreen screen(test::processSources());
+    VoucherNumberingScreen screen(test::processSources(), MakerContact{});
     show(&screen);
     QPushButton* sales = screen.cardHead(0);
     QPushButton* contra = screen.cardHead(3);
@@ -123,7 +148,7 @@ TEST_F(CompanySettingsScreens, SavingTheConfigurationKeepsTheScreensGuardWhole) 
     ActiveCompany::setId(kCo, prefs());
     DatabaseHelper::instance().selectCompany(kCo);
     DebugCapture debug;
-    auto* screen = new VoucherNumberingScreen(test::processSources());
+    auto* screen = new VoucherNumberingScreen(test::processSources(), MakerContact{});
     show(screen);
     auto* save = screen->findChild<QPushButton*>(s("vnumSave"));
     ASSERT_NE(save, nullptr);
@@ -145,7 +170,7 @@ TEST_F(CompanySettingsScreens, NumberingCardsReadUnderTheThemeInEnglishAndHindi)
     ActiveCompany::setId(kCo, prefs());
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         appLanguageNotifier().setValue(language);
-        VoucherNumberingScreen screen(test::processSources());
+        VoucherNumberingScreen screen(test::processSources(), MakerContact{});
         show(&screen);
         screen.cardHead(0)->click();
         QTest::qWait(50);

@@ -147,7 +147,7 @@ TEST_F(ControlPanelScreenTest, YearChoiceKeys) {
 }
 
 TEST_F(ControlPanelScreenTest, CardsTakeTabAndEnter) {
-    ControlPanelScreen screen(programControlPanelSources());
+    ControlPanelScreen screen(programControlPanelSources(), MakerContact{});
     screen.resize(520, 820);
     screen.show();
     QApplication::setActiveWindow(&screen);
@@ -171,7 +171,7 @@ TEST_F(ControlPanelScreenTest, YearDeletionResultDialogShowsItsLists) {
     r.billsSettledEarly = {s("CU | S-5 | R-1"), s("SU | P-7 | TDS-1")};
     for (AppLanguage language : {AppLanguage::english, AppLanguage::hindi}) {
         AppLanguageNotifier::instance().setValue(language);
-        ControlPanelScreen cards(programControlPanelSources());
+        ControlPanelScreen cards(programControlPanelSources(), MakerContact{});
         cards.resize(520, 860);
         cards.show();
         settle(cards);
@@ -203,7 +203,7 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
         h.openCompany(s("OVCOMP001"), s("Sharma Traders"));
         {
             ControlPanelScreen& cards =
-                *open(h, new ControlPanelScreen(programControlPanelSources()));
+                *open(h, new ControlPanelScreen(programControlPanelSources(), MakerContact{}));
             EXPECT_TRUE(cards.findChild<QLabel*>(s("activeCompanyBanner"))
                             ->text()
                             .startsWith(s("Sharma Traders (2025-26)")));
@@ -248,7 +248,7 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
             const bool held = stop != DriveSyncStop::none;
             if (linked) DriveSyncService::setInstance(std::make_unique<LinkedDrive>(stop));
             ControlPanelScreen& backup =
-                *open(h, new ControlPanelScreen(programControlPanelSources(),
+                *open(h, new ControlPanelScreen(programControlPanelSources(), MakerContact{},
                                                 ControlPanelDesktopView::backup));
             for (int i = 0; i < 20 && backup.state().driveChecking(); ++i) QTest::qWait(10);
             HomeShellHarness::settle();
@@ -277,7 +277,7 @@ TEST_F(ControlPanelScreenTest, Screenshots) {
         }
         {
             ControlPanelScreen& list =
-                *open(h, new ControlPanelScreen(programControlPanelSources(),
+                *open(h, new ControlPanelScreen(programControlPanelSources(), MakerContact{},
                                                 ControlPanelDesktopView::deleteCompany));
             ASSERT_NE(list.listPage(), nullptr);
             EXPECT_EQ(list.listPage()->state().rows().size(), 2u);

@@ -18,6 +18,7 @@
 #include "screens/eservices/e_service_login_form_screen.h"
 #include "screens/eservices/e_services_screen.h"
 #include "services/cloud/drive_sync_service.h"
+#include "services/config/deployment_settings.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -60,7 +61,7 @@ class EServiceKeys : public AppTestFixture {
         return "eservice_" + company_->id().toStdString() + "_" + kind;
     }
     EServicesScreen* openCards() {
-        auto* screen = new EServicesScreen(processSources(), company_->id());
+        auto* screen = new EServicesScreen(processSources(), MakerContact{}, company_->id());
         h_->shell()->content()->push(screen);
         HomeShellHarness::waitFor([screen] { return screen->pencil(EServiceType::gst) != nullptr ||
                                                     !screen->isHidden(); });

@@ -26,6 +26,7 @@
 #include "screens/eservices/e_services_screen.h"
 #include "screens/eservices/e_services_state.h"
 #include "screens/incometax/itr_computation_screen.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/reports/profit_loss_helper.h"
 #include "utils/data_error.h"
@@ -130,7 +131,8 @@ TEST_F(EServicesTest, CardsFollowApplicabilityAndPencilsTheStoredLogins) {
     memory_.entries[{S("OVCOMP001"), T::gst}] = login("OVCOMP001", T::gst, "u1");
     memory_.entries[{S("OVCOMP001"), T::traces}] = login("OVCOMP001", T::traces, "t1");
     memory_.entries[{S("OVCOMP001"), T::computation}] = login("OVCOMP001", T::computation, "x");
-    auto* screen = new EServicesScreen(processSources(), S("OVCOMP001"), nullptr, memory_.store());
+    auto* screen = new EServicesScreen(processSources(), MakerContact{}, S("OVCOMP001"), nullptr,
+                                       memory_.store());
     nav_->push(screen);
     settle();
     EXPECT_NE(screen->pencil(T::gst), nullptr);
@@ -425,7 +427,8 @@ TEST_F(EServicesTest, PicturesInEnglishAndHindi) {
         const QString tag = language == AppLanguage::english ? S("en") : S("hi");
         SCOPED_TRACE(tag.toStdString());
         appLanguageNotifier().setValue(language);
-        auto* cards = new EServicesScreen(processSources(), S("OV1"), nullptr, memory_.store());
+        auto* cards = new EServicesScreen(processSources(), MakerContact{}, S("OV1"), nullptr,
+                                          memory_.store());
         nav_->push(cards);
         ASSERT_TRUE(QTest::qWaitFor([cards]() { return cards->pencil(T::eFiling) != nullptr; }));
         settle();

@@ -27,6 +27,7 @@
 #include "screens/incometax/annual_statement_texts.h"
 #include "screens/incometax/itr_computation_screen.h"
 #include "services/cloud/drive_sync_service.h"
+#include "services/config/deployment_settings.h"
 #include "services/master_data/app_data_store.h"
 #include "services/master_data/tax_master_engine.h"
 
@@ -251,7 +252,7 @@ TEST_F(StatementKeys, TdsAndAdvanceTaxAreTypedAndSavedWithTheKeys) {
     PreferenceStore::instance().setString(company_->id() + u("_gstin"), u("03ABCDE1234F1Z5"));
     isGstApplicableNotifier().setValue(true);
     openShell();
-    auto* page = new EServicesScreen(processSources(), company_->id());
+    auto* page = new EServicesScreen(processSources(), MakerContact{}, company_->id());
     h_->shell()->content()->push(page);
     HomeShellHarness::settle(100);
     h_->run({

@@ -71,10 +71,10 @@ class ShellLink final : public PanelShellLink {
 
 }  // namespace
 
-ControlPanelScreen::ControlPanelScreen(ControlPanelSources sources,
+ControlPanelScreen::ControlPanelScreen(ControlPanelSources sources, MakerContact maker,
                                        std::optional<ControlPanelDesktopView> desktopView,
                                        QWidget* parent)
-    : QWidget(parent), desktopView_(desktopView) {
+    : QWidget(parent), desktopView_(desktopView), maker_(std::move(maker)) {
     setObjectName(QStringLiteral("controlPanelScreen"));
     // The page keeps the keys it is given but is no Tab stop (its cards and lists are): it draws
     // no focus of its own.
@@ -278,7 +278,7 @@ void ControlPanelScreen::buildCards(QVBoxLayout* column) {
     inner->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    column->addWidget(new BrandFooter(content_));
+    column->addWidget(new BrandFooter(maker_, content_));
     setFocusProxy(cards_.front());
 }
 

@@ -10,6 +10,7 @@
 
 #include "screens/company/control_panel/control_panel_desktop_view.h"
 #include "screens/company/control_panel/control_panel_state.h"
+#include "services/config/deployment_settings.h"
 
 class QLabel;
 class QPushButton;
@@ -22,10 +23,11 @@ class DesktopCompanyListPage;
 class ControlPanelScreen final : public QWidget, public ControlPanelHost {
     Q_OBJECT
   public:
-    // No view: the card layout. The rows load as the screen is made, from `sources`.
-    explicit ControlPanelScreen(ControlPanelSources sources,
-                                std::optional<ControlPanelDesktopView> desktopView = std::nullopt,
-                                QWidget* parent = nullptr);
+    // No view: the card layout. The rows load as the screen is made, from `sources`; the cards'
+    // footer shows the contacts of `maker`.
+    ControlPanelScreen(ControlPanelSources sources, MakerContact maker,
+                       std::optional<ControlPanelDesktopView> desktopView = std::nullopt,
+                       QWidget* parent = nullptr);
     ~ControlPanelScreen() override;
 
     std::optional<ControlPanelDesktopView> desktopView() const { return desktopView_; }
@@ -84,6 +86,7 @@ class ControlPanelScreen final : public QWidget, public ControlPanelHost {
     void showSelectCompanyDialog();
 
     std::optional<ControlPanelDesktopView> desktopView_;
+    MakerContact maker_;
     std::shared_ptr<ControlPanelState> state_;
     QWidget* content_ = nullptr;
     DesktopCompanyListPage* list_ = nullptr;

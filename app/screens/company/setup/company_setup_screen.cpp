@@ -218,13 +218,15 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
 // ---- the screen -----------------------------------------------------------------------
 
 CompanySetupScreen::CompanySetupScreen(CompanySetupSources sources, QUrl gstPortal,
+                                       MakerContact maker,
                                        QVariant routeArgument, QWidget* parent)
     : QWidget(parent),
       gstPortal_(std::move(gstPortal)),
       routeArgument_(std::move(routeArgument)),
       dialogs_(std::make_unique<Dialogs>(this)),
       state_(std::make_unique<CompanySetupState>(sources, routeArgument_, dialogs_.get())),
-      sources_(std::move(sources)) {
+      sources_(std::move(sources)),
+      maker_(std::move(maker)) {
     setObjectName(s("companySetupScreen"));
     fillWithPageBackground(this);
     longPress_ = new QTimer(this);
@@ -300,7 +302,7 @@ void CompanySetupScreen::build() {
     v->setSpacing(8);
     scroll->setWidget(body);
     root->addWidget(scroll, 1);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(maker_, this));
     errors_.clear();
     const auto withError = [&](QVBoxLayout* into, QWidget* w, const QString& fieldName) {
         into->addWidget(w);

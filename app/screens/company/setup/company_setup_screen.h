@@ -11,6 +11,7 @@
 
 #include "screens/company/setup/company_setup_sources.h"
 #include "screens/company/setup/company_setup_state.h"
+#include "services/config/deployment_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,8 +35,9 @@ class CompanySetupScreen final : public QWidget {
   public:
     // The state and the look-ups of the dialogs use `sources`; their common part is handed on to
     // the pages it opens (the bill series). A GSTIN is verified on the portal's search page
-    // `gstPortal`.
-    CompanySetupScreen(CompanySetupSources sources, QUrl gstPortal, QVariant routeArgument,
+    // `gstPortal`; the footer shows the contacts of `maker`.
+    CompanySetupScreen(CompanySetupSources sources, QUrl gstPortal, MakerContact maker,
+                       QVariant routeArgument,
                        QWidget* parent = nullptr);
     ~CompanySetupScreen() override;
 
@@ -76,6 +78,7 @@ class CompanySetupScreen final : public QWidget {
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<CompanySetupState> state_;
     CompanySetupSources sources_;
+    MakerContact maker_;
 
     GstinVerifyRow* gstinRow_ = nullptr;
     QLineEdit* gstin_ = nullptr;

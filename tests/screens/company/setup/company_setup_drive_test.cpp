@@ -83,7 +83,7 @@ class CompanySetupDriveTest : public test::AppTestFixture {
         peers->server.setHandler(driveAnswer);
         auto screen = std::make_unique<CompanySetupScreen>(
             processCompanySetupSources(), DeploymentSettings::instance().gstPortalSearchUrl,
-            QVariant(kDriveSetupCo));
+            MakerContact{}, QVariant(kDriveSetupCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));

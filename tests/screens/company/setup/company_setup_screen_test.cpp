@@ -66,7 +66,7 @@ class CompanySetupScreenTest : public AppTestFixture {
     std::unique_ptr<CompanySetupScreen> show() {
         auto screen = std::make_unique<CompanySetupScreen>(
             processCompanySetupSources(), DeploymentSettings::instance().gstPortalSearchUrl,
-            QVariant(kSetupScreenCo));
+            MakerContact{}, QVariant(kSetupScreenCo));
         screen->resize(900, 1900);
         screen->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
