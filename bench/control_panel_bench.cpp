@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include "entry/program_control_panel_sources.h"
 #include "screens/company/control_panel/control_panel_state.h"
 #include "services/company/company_data_store.h"
 #include "services/db/company_lease.h"
@@ -84,7 +85,7 @@ void BM_ListFiftyCompaniesOfThreeYears(benchmark::State& state) {
     DesktopPaths::init();
     makeCompanies(50);
     QuietHost host;
-    auto panel = std::make_shared<ControlPanelState>(&host);
+    auto panel = std::make_shared<ControlPanelState>(&host, programControlPanelSources());
     QCoro::waitFor(panel->loadCompanyData());  // the first listing writes the settings files
     for (auto _ : state) QCoro::waitFor(panel->loadCompanyData());
     if (panel->rows().size() != 50) state.SkipWithError("not every company was listed");

@@ -12,7 +12,9 @@
 
 #include <memory>
 
+#include "fakes/item_bill_books.h"
 #include "ledger_books_generator.h"
+#include "screens/desktop/desktop_sources.h"
 #include "screens/desktop/welcome/transactions_state.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -76,8 +78,12 @@ void BM_TdsPending(benchmark::State& state) {
 BENCHMARK(BM_TdsPending)->Unit(benchmark::kMillisecond);
 
 void BM_SixTogether(benchmark::State& state) {
-    auto db = fixture().db;
-    State dashboard(kCompany, [db]() { return db; });
+    // The page's books over the generated file; the preferences the process's.
+    test::OneDatabaseBooks books(fixture().db);
+    DesktopSources sources;
+    sources.books = &books;
+    sources.prefs = []() -> PreferenceStore& { return PreferenceStore::instance(); };
+    State dashboard(sources, kCompany);
     for (auto _ : state) {
         dashboard.refresh();
         while (!dashboard.allLoaded()) QCoreApplication::processEvents(QEventLoop::AllEvents);
