@@ -1,19 +1,18 @@
 #include "entry/program_desktop_sources.h"
 
-#include "services/cloud/drive_sync_service.h"
+#include "entry/program_sources.h"
 #include "services/config/deployment_settings.h"
-#include "services/db/company_books.h"
 #include "services/db/database_helper.h"
-#include "services/prefs/preference_store.h"
 
 namespace orvanta {
 
 const DesktopSources& programDesktopSources() {
-    static DatabaseBooks books;
+    // The same books, preferences and drive as the item bills'.
+    const ItemBillSources& common = programItemBillSources();
     static const DesktopSources sources{
-        &books,
-        []() -> PreferenceStore& { return PreferenceStore::instance(); },
-        []() -> DriveSyncService& { return DriveSyncService::instance(); },
+        common.books,
+        common.prefs,
+        common.drive,
         []() -> const DeploymentSettings& { return DeploymentSettings::instance(); },
         [](const QString& companyId) { DatabaseHelper::instance().selectCompany(companyId); },
     };
