@@ -29,9 +29,11 @@ QString failureText(const std::exception& e) {
     return messageOf(e);
 }
 
-QString companyPref(PreferenceStore& prefs, const QString& companyId, const char* key) {
+// "" also when the preferences cannot be had or read.
+QString companyPref(const std::function<PreferenceStore&()>& prefs, const QString& companyId,
+                    const char* key) {
     try {
-        return prefs.getString(VoucherConfigPrefs::key(companyId, QString::fromLatin1(key)))
+        return prefs().getString(VoucherConfigPrefs::key(companyId, QString::fromLatin1(key)))
             .value_or(QString());
     } catch (const std::exception&) {
         return {};
@@ -101,7 +103,7 @@ QCoro::Task<> BusyImportScreenState::load() {
         BusyImportPlan plan = co_await std::move(building);
         if (token.expired()) co_return;
         plan_ = std::move(plan);
-        const QString companyYear = companyPref(sources_.prefs(), companyId_, "financial_year");
+        const QString companyYear = companyPref(sources_.prefs, companyId_, "financial_year");
         const QString fileYear = data_.finYear.size() >= 4 ? data_.finYear.left(4) : QString();
         if (!companyYear.isEmpty() && !fileYear.isEmpty() && !companyYear.startsWith(fileYear))
             yearWarning_ = busyText("bimp_fy_differs_template",
@@ -394,7 +396,7 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     const QString companyId = companyId_;
     // Copies: the screen may be left while the snapshot uploads.
     const ItemBillSources sources = sources_;
-    const QString gstin = companyPref(sources.prefs(), companyId, "gstin");
+    const QString gstin = companyPref(sources.prefs, companyId, "gstin");
     const BusyImportPlan& plan = *plan_;
     auto unit = [companyId, &plan, gstin](SqliteDatabase& db) -> BusyImportResult {
         return BusyImporter::run(db, companyId, plan, gstin);

@@ -133,7 +133,7 @@ class BusyImportScreenState : public QObject {
     static QString priceText(double price);
     static BusyImportReport report(const BusyImportResult& result,
                                    const std::optional<QString>& numberingError);
-    // Stores the next voucher numbers of the result as the numbering screens read them.
+    // Stores the next voucher numbers of the result in `prefs` as the numbering screens read them.
     // RAISES DataError when the preferences cannot be written.
     static void storeNextNumbers(PreferenceStore& prefs, const QString& companyId,
                                  const BusyImportResult& result);
