@@ -4,10 +4,10 @@
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/drive_sync_service.h"
-#include "utils/data_error.h"
 #include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -33,7 +33,8 @@ QString failureText(const std::exception& e) {
 QString companyPref(const std::function<PreferenceStore&()>& prefs, const QString& companyId,
                     const char* key) {
     try {
-        return prefs().getString(VoucherConfigPrefs::key(companyId, QString::fromLatin1(key)))
+        return prefs()
+            .getString(VoucherConfigPrefs::key(companyId, QString::fromLatin1(key)))
             .value_or(QString());
     } catch (const std::exception&) {
         return {};
