@@ -30,9 +30,9 @@ struct ProfileServices {
     // Clears the application-lock session.
     std::function<void()> logout;
 
-    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change and
-    // closeOpenCompany over `sources`. No closeCompany: the screen then closes through the home
-    // shell around it, else with closeOutsideShell.
+    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change on
+    // their books and closeOpenCompany over `sources`. No closeCompany: the screen then closes
+    // through the home shell around it, else with closeOutsideShell.
     static ProfileServices defaults(const DesktopSources& sources);
 };
 

@@ -84,6 +84,7 @@ class ControlPanelScreen final : public QWidget, public ControlPanelHost {
     void showSelectCompanyDialog();
 
     std::optional<ControlPanelDesktopView> desktopView_;
+    CompanyBooks* books_;  // the company's password is checked on these
     std::shared_ptr<ControlPanelState> state_;
     QWidget* content_ = nullptr;
     DesktopCompanyListPage* list_ = nullptr;
