@@ -151,7 +151,11 @@ TEST(SecurityOnHandedBooks, APasswordIsSetAndVerifiedOnTheBooksHanded) {
     EXPECT_EQ(setup->state().mode(), SecurityDialogState::Mode::setup);
     setup->userField()->setText(t("Ram"));
     setup->passwordField()->setText(t("pw12"));
+    const QPointer<SecurityDialog> setupShown(setup);
     QTest::mouseClick(setup->actionButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(!setupShown || !setupShown->isVisible())
+        << setupShown->errorLine()->text().toStdString();
     QCoro::waitFor(std::move(change));
 
     EXPECT_EQ(QCoro::waitFor(CompanySecurityService::userName(books, test::kCo)),
