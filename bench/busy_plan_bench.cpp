@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "fakes/busy_export_generator.h"
+#include "fakes/item_bill_books.h"
 #include "screens/imports/busy_import_state.h"
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
@@ -87,7 +88,8 @@ struct NoDialogs final : BusyImportDialogs {
 // One keystroke in the search: the accounts and items listed again under the new text.
 void BM_SearchKeystroke(benchmark::State& state) {
     PlanBooks& b = books();
-    BusyImportScreenState screen(kPlanBenchCo, b.data, std::make_unique<NoDialogs>());
+    BusyImportScreenState screen(processSources(), kPlanBenchCo, b.data,
+                                 std::make_unique<NoDialogs>());
     QCoro::waitFor(screen.load());
     screen.setShowEmpty(true);
     screen.setShowUnused(true);

@@ -29,7 +29,8 @@ Json busyFilesArgs() {
 
 class StandardBusyFlowSteps final : public BusyImportFlowSteps {
   public:
-    explicit StandardBusyFlowSteps(QWidget* context) : context_(context) {}
+    StandardBusyFlowSteps(QWidget* context, const ItemBillSources& sources)
+        : context_(context), sources_(sources) {}
 
     QCoro::Task<std::optional<QStringList>> chooseFiles() override {
         const Json args = busyFilesArgs();
@@ -77,7 +78,7 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
     QCoro::Task<bool> openScreen(QString companyId, BusyData data) override {
         NavigatorStack* nav = context_ ? NavigatorStack::of(context_) : nullptr;
         if (!nav) co_return false;
-        auto* screen = new BusyImportScreen(companyId, std::move(data));
+        auto* screen = new BusyImportScreen(sources_, companyId, std::move(data));
         QCoro::Task<QVariant> waiting = nav->pushAndWait(screen);
         const QVariant result = co_await std::move(waiting);
         co_return result.isValid() && result.toBool();
@@ -85,12 +86,14 @@ class StandardBusyFlowSteps final : public BusyImportFlowSteps {
 
   private:
     QPointer<QWidget> context_;
+    ItemBillSources sources_;
 };
 
 }  // namespace
 
-std::unique_ptr<BusyImportFlowSteps> BusyImportFlow::standardSteps(QWidget* context) {
-    return std::make_unique<StandardBusyFlowSteps>(context);
+std::unique_ptr<BusyImportFlowSteps> BusyImportFlow::standardSteps(QWidget* context,
+                                                                   const ItemBillSources& sources) {
+    return std::make_unique<StandardBusyFlowSteps>(context, sources);
 }
 
 std::variant<BusyData, QString> BusyImportFlow::readExports(const QStringList& paths) {
@@ -105,8 +108,9 @@ std::variant<BusyData, QString> BusyImportFlow::readExports(const QStringList& p
     return merged;
 }
 
-QCoro::Task<bool> BusyImportFlow::start(QWidget* context, QString companyId) {
-    std::shared_ptr<BusyImportFlowSteps> steps = standardSteps(context);
+QCoro::Task<bool> BusyImportFlow::start(QWidget* context, ItemBillSources sources,
+                                        QString companyId) {
+    std::shared_ptr<BusyImportFlowSteps> steps = standardSteps(context, sources);
     QCoro::Task<bool> flow = start(std::move(companyId), steps);
     const bool done = co_await std::move(flow);
     co_return done;

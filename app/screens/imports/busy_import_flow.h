@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "services/busy_import/busy_data.h"
+#include "vouchers/common/item_bill_sources.h"
 
 class QWidget;
 
@@ -31,13 +32,15 @@ class BusyImportFlowSteps {
 
 class BusyImportFlow {
   public:
-    // True when an import was carried out through the screen this opened.
-    static QCoro::Task<bool> start(QWidget* context, QString companyId);
+    // True when an import was carried out through the screen this opened, which reads and
+    // imports through `sources`.
+    static QCoro::Task<bool> start(QWidget* context, ItemBillSources sources, QString companyId);
     static QCoro::Task<bool> start(QString companyId, std::shared_ptr<BusyImportFlowSteps> steps);
     // The chosen files read and merged; otherwise the message that ends the flow (a file that
     // is no export, cannot be read or parsed, or no masters among them).
     static std::variant<BusyData, QString> readExports(const QStringList& paths);
-    static std::unique_ptr<BusyImportFlowSteps> standardSteps(QWidget* context);
+    static std::unique_ptr<BusyImportFlowSteps> standardSteps(QWidget* context,
+                                                              const ItemBillSources& sources);
 };
 
 }  // namespace orvanta

@@ -216,16 +216,18 @@ std::unique_ptr<BusyImportDialogs> BusyImportScreen::standardDialogs(QWidget* pa
     return std::make_unique<StandardBusyImportDialogs>(parent);
 }
 
-BusyImportScreen::BusyImportScreen(QString companyId, BusyData data, QWidget* parent)
-    : BusyImportScreen(std::move(companyId), std::move(data), nullptr, parent) {}
+BusyImportScreen::BusyImportScreen(const ItemBillSources& sources, QString companyId, BusyData data,
+                                   QWidget* parent)
+    : BusyImportScreen(sources, std::move(companyId), std::move(data), nullptr, parent) {}
 
-BusyImportScreen::BusyImportScreen(QString companyId, BusyData data,
+BusyImportScreen::BusyImportScreen(const ItemBillSources& sources, QString companyId, BusyData data,
                                    std::unique_ptr<BusyImportDialogs> dialogs, QWidget* parent)
     : QWidget(parent), companyId_(std::move(companyId)) {
     setObjectName(QStringLiteral("busyImportScreen"));
     setFocusPolicy(Qt::StrongFocus);
     if (!dialogs) dialogs = standardDialogs(this);
-    state_ = new BusyImportScreenState(companyId_, std::move(data), std::move(dialogs), this);
+    state_ =
+        new BusyImportScreenState(sources, companyId_, std::move(data), std::move(dialogs), this);
     build();
     connect(state_, &BusyImportScreenState::changed, this, [this] { refresh(); });
     connect(state_, &BusyImportScreenState::finished, this, [this](bool done) { leave(done); });

@@ -28,10 +28,12 @@ class ImportPreviewPage;
 class BusyImportScreen final : public QWidget {
     Q_OBJECT
   public:
-    BusyImportScreen(QString companyId, BusyData data, QWidget* parent = nullptr);
-    // Tests hand in their own dialogs.
-    BusyImportScreen(QString companyId, BusyData data, std::unique_ptr<BusyImportDialogs> dialogs,
+    // The state reads and imports through `sources`.
+    BusyImportScreen(const ItemBillSources& sources, QString companyId, BusyData data,
                      QWidget* parent = nullptr);
+    // Tests hand in their own dialogs.
+    BusyImportScreen(const ItemBillSources& sources, QString companyId, BusyData data,
+                     std::unique_ptr<BusyImportDialogs> dialogs, QWidget* parent = nullptr);
     ~BusyImportScreen() override;
 
     BusyImportScreenState& state() { return *state_; }

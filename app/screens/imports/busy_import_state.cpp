@@ -4,10 +4,10 @@
 #include "services/accounts/default_accounts_data.h"
 #include "services/busy_import/busy_importer.h"
 #include "services/cloud/drive_sync_service.h"
-#include "utils/data_error.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 #include "services/prefs/preference_store.h"
 #include "services/prefs/voucher_config_prefs.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -29,9 +29,11 @@ QString failureText(const std::exception& e) {
     return messageOf(e);
 }
 
-QString companyPref(const QString& companyId, const char* key) {
+// "" also when the preferences cannot be had or read.
+QString companyPref(const std::function<PreferenceStore&()>& prefs, const QString& companyId,
+                    const char* key) {
     try {
-        return PreferenceStore::instance()
+        return prefs()
             .getString(VoucherConfigPrefs::key(companyId, QString::fromLatin1(key)))
             .value_or(QString());
     } catch (const std::exception&) {
@@ -41,10 +43,12 @@ QString companyPref(const QString& companyId, const char* key) {
 
 }  // namespace
 
-BusyImportScreenState::BusyImportScreenState(QString companyId, BusyData data,
+BusyImportScreenState::BusyImportScreenState(const ItemBillSources& sources, QString companyId,
+                                             BusyData data,
                                              std::unique_ptr<BusyImportDialogs> dialogs,
                                              QObject* parent)
     : QObject(parent),
+      sources_(sources),
       companyId_(std::move(companyId)),
       data_(std::move(data)),
       dialogs_(std::move(dialogs)) {}
@@ -87,21 +91,20 @@ QCoro::Task<> BusyImportScreenState::load() {
     const Lifeline::Watch token = alive_.watch();
     const QString companyId = companyId_;
     const BusyData& data = data_;
-    auto unit = [companyId, &data](CompanyLease& lease) -> QCoro::Task<BusyImportPlan> {
-        const std::shared_ptr<SqliteDatabase> db = lease.database();
-        DefaultAccountsData::seedCompany(*db, companyId);
-        DatabaseHelper::instance().warmUpVoucherHelpers(db);
-        if (!BusyImporter::isCompanyEmpty(*db, companyId))
+    // The importer reads and writes only the database it is given: no helper needs it handed over.
+    auto unit = [companyId, &data](SqliteDatabase& db) -> BusyImportPlan {
+        DefaultAccountsData::seedCompany(db, companyId);
+        if (!BusyImporter::isCompanyEmpty(db, companyId))
             throw BusyImportRefusal(uiText("bimp_not_empty"));
-        co_return BusyImporter::buildPlan(*db, companyId, data);
+        return BusyImporter::buildPlan(db, companyId, data);
     };
     try {
         // Tasks are made in locals: no temporary with a destructor inside a co_await.
-        QCoro::Task<BusyImportPlan> building = DatabaseHelper::instance().runWithCompany(companyId, unit);
+        QCoro::Task<BusyImportPlan> building = runOnBooks(*sources_.books, companyId, unit);
         BusyImportPlan plan = co_await std::move(building);
         if (token.expired()) co_return;
         plan_ = std::move(plan);
-        const QString companyYear = companyPref(companyId_, "financial_year");
+        const QString companyYear = companyPref(sources_.prefs, companyId_, "financial_year");
         const QString fileYear = data_.finYear.size() >= 4 ? data_.finYear.left(4) : QString();
         if (!companyYear.isEmpty() && !fileYear.isEmpty() && !companyYear.startsWith(fileYear))
             yearWarning_ = busyText("bimp_fy_differs_template",
@@ -331,9 +334,8 @@ QCoro::Task<> BusyImportScreenState::pickGroupTarget(int row) {
     Q_EMIT changed();
 }
 
-void BusyImportScreenState::storeNextNumbers(const QString& companyId,
+void BusyImportScreenState::storeNextNumbers(PreferenceStore& prefs, const QString& companyId,
                                              const BusyImportResult& result) {
-    PreferenceStore& prefs = PreferenceStore::instance();
     for (auto it = result.nextNumbers.cbegin(); it != result.nextNumbers.cend(); ++it) {
         const QString& kind = it.key();
         const auto& [prefix, next] = it.value();
@@ -393,17 +395,17 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     importing_ = true;
     Q_EMIT changed();  // the progress is drawn before the run takes the thread
     const QString companyId = companyId_;
-    const QString gstin = companyPref(companyId, "gstin");
+    // Copies: the screen may be left while the snapshot uploads.
+    const ItemBillSources sources = sources_;
+    const QString gstin = companyPref(sources.prefs, companyId, "gstin");
     const BusyImportPlan& plan = *plan_;
-    auto unit = [companyId, &plan, gstin](CompanyLease& lease) -> QCoro::Task<BusyImportResult> {
-        const std::shared_ptr<SqliteDatabase> db = lease.database();
-        DatabaseHelper::instance().warmUpVoucherHelpers(db);
-        co_return BusyImporter::run(*db, companyId, plan, gstin);
+    auto unit = [companyId, &plan, gstin](SqliteDatabase& db) -> BusyImportResult {
+        return BusyImporter::run(db, companyId, plan, gstin);
     };
     std::optional<BusyImportResult> result;
     QString failure;
     try {
-        QCoro::Task<BusyImportResult> running = DatabaseHelper::instance().runWithCompany(companyId, unit);
+        QCoro::Task<BusyImportResult> running = runOnBooks(*sources.books, companyId, unit);
         result = co_await std::move(running);
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -420,7 +422,7 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     // The books are committed: what follows never says that nothing was saved.
     std::optional<QString> numberingError;
     try {
-        storeNextNumbers(companyId, *result);
+        storeNextNumbers(sources.prefs(), companyId, *result);
     } catch (const std::exception& e) {
         numberingError = messageOf(e);
     }
@@ -430,17 +432,17 @@ QCoro::Task<> BusyImportScreenState::runImport() {
     }
     // From here the screen may be left: only locals are used until the token is checked.
     try {
-        QCoro::Task<DriveSyncStatus> asking = DriveSyncService::instance().getStatus(companyId);
+        QCoro::Task<DriveSyncStatus> asking = sources.drive().getStatus(companyId);
         const DriveSyncStatus status = co_await std::move(asking);
         if (status.linked) {
-            QCoro::Task<bool> uploading = DriveSyncService::instance().uploadFullSnapshot(
-                companyId, QStringLiteral("busy_import"));
+            QCoro::Task<bool> uploading =
+                sources.drive().uploadFullSnapshot(companyId, QStringLiteral("busy_import"));
             const bool uploaded = co_await std::move(uploading);
-            if (!uploaded) PreferenceStore::instance().setBool(snapshotOwedKey(companyId), true);
+            if (!uploaded) sources.prefs().setBool(snapshotOwedKey(companyId), true);
         }
     } catch (const std::exception&) {
         try {
-            PreferenceStore::instance().setBool(snapshotOwedKey(companyId), true);
+            sources.prefs().setBool(snapshotOwedKey(companyId), true);
         } catch (const std::exception&) {
         }
     }

@@ -2,8 +2,10 @@
 // What the import of the other program's books decides, apart from its widgets: the plan built
 // when the screen opens (or the error that stops it), the filters and the search, every text of
 // a row, the ticks and targets the user changes, the import, the numbering it leaves behind and
-// the cloud snapshot after it. Dialogs reach it through a seam; after every await the state
-// checks it is still alive before it changes or shows anything.
+// the cloud snapshot after it. It reads and imports into the books it is handed, keeps the year,
+// the GSTIN and the numbering in the preferences it is handed and takes the snapshot on the drive
+// it is handed. Dialogs reach it through a seam; after every await the state checks it is still
+// alive before it changes or shows anything.
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -21,8 +23,11 @@
 #include "services/busy_import/busy_import_plan.h"
 #include "services/busy_import/busy_import_result.h"
 #include "utils/lifeline.h"
+#include "vouchers/common/item_bill_sources.h"
 
 namespace orvanta {
+
+class PreferenceStore;
 
 // What the result dialog shows, top to bottom.
 struct BusyImportReport {
@@ -66,7 +71,7 @@ class BusyImportScreenState : public QObject {
     };
     using ItemRow = ImportItemRow;
 
-    BusyImportScreenState(QString companyId, BusyData data,
+    BusyImportScreenState(const ItemBillSources& sources, QString companyId, BusyData data,
                           std::unique_ptr<BusyImportDialogs> dialogs, QObject* parent = nullptr);
     ~BusyImportScreenState() override;
 
@@ -128,9 +133,10 @@ class BusyImportScreenState : public QObject {
     static QString priceText(double price);
     static BusyImportReport report(const BusyImportResult& result,
                                    const std::optional<QString>& numberingError);
-    // Stores the next voucher numbers of the result as the numbering screens read them.
+    // Stores the next voucher numbers of the result in `prefs` as the numbering screens read them.
     // RAISES DataError when the preferences cannot be written.
-    static void storeNextNumbers(const QString& companyId, const BusyImportResult& result);
+    static void storeNextNumbers(PreferenceStore& prefs, const QString& companyId,
+                                 const BusyImportResult& result);
     // The preference that marks a company whose next sync owes a full snapshot.
     static QString snapshotOwedKey(const QString& companyId);
 
@@ -143,6 +149,7 @@ class BusyImportScreenState : public QObject {
   private:
     void refilter();
 
+    ItemBillSources sources_;
     QString companyId_;
     BusyData data_;
     std::unique_ptr<BusyImportDialogs> dialogs_;

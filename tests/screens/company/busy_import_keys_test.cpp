@@ -15,6 +15,7 @@
 #include "fakes/busy_import_fixture.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
@@ -112,7 +113,9 @@ class BusyImportKeys : public AppTestFixture {
                          .intersects(QRect(search->mapTo(screen(), QPoint()), search->size())));
     }
     // The flow as the set-up starts it, from the page on top of the shell.
-    QCoro::Task<bool> startFlow() { return BusyImportFlow::start(h_->topPage(), company_->id()); }
+    QCoro::Task<bool> startFlow() {
+        return BusyImportFlow::start(h_->topPage(), processSources(), company_->id());
+    }
 
     std::unique_ptr<DashboardCompany> company_;
     std::unique_ptr<HomeShellHarness> h_;

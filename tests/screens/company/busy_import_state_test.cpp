@@ -1,18 +1,22 @@
-// The other program's import screen state on a real company file with dialogs faked: the plan
-// with its counts and texts, ticks, targets and filters, the year warning, a refused company,
-// and the import with its numbering, its cloud snapshot and its failures.
+// The other program's import screen state on a company file and a preference file of the test's
+// own, handed with a drive of its own, and dialogs faked: the plan with its counts and texts,
+// ticks, targets and filters, the year warning, a refused company, and the import with its
+// numbering, its cloud snapshot and its failures.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QtCore/QFile>
+
 #include <deque>
 
+#include "fakes/busy_export_writer.h"
 #include "fakes/busy_import_fixture.h"
+#include "fakes/own_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_strings.h"
 #include "screens/imports/busy_import_state.h"
 #include "services/cloud/drive_sync_service.h"
-#include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/db/sqlite_database.h"
 #include "services/prefs/preference_store.h"
@@ -52,6 +56,7 @@ struct BusyDialogsFake final : BusyImportDialogs {
 // A drive that is linked or not, and whose snapshot succeeds, fails or waits.
 class FakeDrive final : public DriveSyncService {
   public:
+    explicit FakeDrive(PreferenceStore& prefs) : prefs_(prefs) {}
     bool linked = false;
     bool uploadOk = true;
     int waitMs = 0;
@@ -60,35 +65,40 @@ class FakeDrive final : public DriveSyncService {
     QCoro::Task<DriveSyncStatus> getStatus(QString) override { co_return DriveSyncStatus{linked, 0}; }
     QCoro::Task<bool> uploadFullSnapshot(QString companyId, QString reason) override {
         reasons << reason;
-        numberAtUpload = PreferenceStore::instance().getInt(
-            VoucherConfigPrefs::key(companyId, s("sales_starting_number")));
+        numberAtUpload =
+            prefs_.getInt(VoucherConfigPrefs::key(companyId, s("sales_starting_number")));
         if (waitMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(waitMs));
         co_return uploadOk;
     }
+
+  private:
+    PreferenceStore& prefs_;
 };
 
 class BusyImportState : public ::testing::Test {
   protected:
     void SetUp() override {
-        DatabaseHelper::instance().selectCompany(kBusyCo);
-        db_ = DatabaseHelper::instance().database();
+        db_ = own_.db;
         BusyImportFixture::seedCompany(*db_, kBusyCo);
-        auto drive = std::make_unique<FakeDrive>();
-        drive_ = drive.get();
-        DriveSyncService::setInstance(std::move(drive));
-        PreferenceStore::instance().setString(VoucherConfigPrefs::key(kBusyCo, s("financial_year")),
-                                              s("2024-25"));
+        prefs().setString(VoucherConfigPrefs::key(kBusyCo, s("financial_year")), s("2024-25"));
     }
     void TearDown() override {
         state_.reset();
-        DriveSyncService::resetForTests();
         db_.reset();
+    }
+    PreferenceStore& prefs() { return own_.sources->prefs; }
+    // The company's own books and preferences, and the fake drive.
+    ItemBillSources sources() {
+        ItemBillSources handed = own_.sources->sources();
+        handed.drive = [this]() -> DriveSyncService& { return *drive_; };
+        return handed;
     }
     BusyImportScreenState& open(BusyData data = BusyImportFixture::data()) {
         auto d = std::make_unique<BusyDialogsFake>();
         dialogs_ = d.get();
         d->shown = &dialogsShown_;
-        state_ = std::make_unique<BusyImportScreenState>(kBusyCo, std::move(data), std::move(d));
+        state_ = std::make_unique<BusyImportScreenState>(sources(), kBusyCo, std::move(data),
+                                                         std::move(d));
         QObject::connect(state_.get(), &BusyImportScreenState::changed,
                          [this] { importingSeen_ = importingSeen_ || state_->importing(); });
         QCoro::waitFor(state_->load());
@@ -106,12 +116,13 @@ class BusyImportState : public ::testing::Test {
     }
     qint64 count(const char* sql) { return db_->scalar(s(sql))->toLongLong(); }
     std::optional<qint64> intPref(const char* key) {
-        return PreferenceStore::instance().getInt(VoucherConfigPrefs::key(kBusyCo, s(key)));
+        return prefs().getInt(VoucherConfigPrefs::key(kBusyCo, s(key)));
     }
 
     test::DbTestEnv env_;
+    test::OwnCompany own_;
+    std::unique_ptr<FakeDrive> drive_ = std::make_unique<FakeDrive>(own_.sources->prefs);
     std::shared_ptr<SqliteDatabase> db_;
-    FakeDrive* drive_ = nullptr;
     BusyDialogsFake* dialogs_ = nullptr;
     std::unique_ptr<BusyImportScreenState> state_;
     bool importingSeen_ = false;
@@ -262,7 +273,37 @@ TEST_F(BusyImportState, AnImportStoresItsNumbersAsksForTheSnapshotAndReports) {
     EXPECT_EQ(dialogs_->results[0].counts[0], std::pair(uiText("bimp_r_accounts_new"), 5));
     EXPECT_EQ(dialogs_->results[0].counts[1], std::pair(uiText("bimp_r_accounts_matched"), 1));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Dormant Co'"), 1);
-    EXPECT_FALSE(PreferenceStore::instance().getBool(BusyImportScreenState::snapshotOwedKey(kBusyCo)));
+    EXPECT_FALSE(prefs().getBool(BusyImportScreenState::snapshotOwedKey(kBusyCo)));
+}
+
+// The export read from its file as the program reads it and imported with nothing of the process
+// set up: the year compared with the handed preferences, the ledgers and the sale in the handed
+// company file, the numbers in its preferences, the handed drive asked for the snapshot, and no
+// company selected, opened or written under the process's data root.
+TEST_F(BusyImportState, AnExportFileLandsInTheBooksPreferencesAndDriveItIsHanded) {
+    drive_->linked = true;
+    prefs().setString(VoucherConfigPrefs::key(kBusyCo, s("financial_year")), s("2023-24"));
+    const QString path = own_.own.filePath(s("Sales.dat"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::BusyExportWriter().write(withSales()));
+    }
+    BusyFilesRead read = BusyData::readFiles({path});
+    ASSERT_EQ(read.failedFile, -1);
+    BusyImportScreenState& st = open(BusyData::merge(std::move(read.records)));
+    ASSERT_TRUE(st.hasPlan()) << st.loadError().value_or(QString()).toStdString();
+    EXPECT_TRUE(st.yearWarning().value_or(QString()).contains(s("(2023-24)")));
+    st.setShowEmpty(true);
+    st.setAccountTick(row(BusyImportFixture::kDormant), true);
+    QCoro::waitFor(st.runImport());
+    ASSERT_EQ(dialogs_->results.size(), 1u) << dialogs_->failures.join(u'|').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name_en = 'Dormant Co'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoice_master WHERE invoice_no = 'SI/045'"), 1);
+    EXPECT_EQ(intPref("sales_starting_number"), 47);
+    EXPECT_EQ(drive_->reasons, QStringList{s("busy_import")});
+    EXPECT_EQ(drive_->numberAtUpload, 47);
+    own_.expectProcessUntouched();
 }
 
 TEST_F(BusyImportState, AFailedRunSaysNothingWasSavedAndKeepsEveryChoice) {
@@ -310,13 +351,13 @@ TEST_F(BusyImportState, ADatabaseFailureShowsItsOwnMessageWithoutBadState) {
 
 TEST_F(BusyImportState, AFailedNumberingWriteStillReportsTheImportWithARedLine) {
     BusyImportScreenState& st = open(withSales());
-    PreferenceStore::instance().setFailureHookForTests([](const QString& sql) {
+    prefs().setFailureHookForTests([](const QString& sql) {
         return sql.contains(s("INSERT")) || sql.contains(s("REPLACE")) || sql.contains(s("UPDATE"))
                    ? s("prefs locked")
                    : QString();
     });
     QCoro::waitFor(st.runImport());
-    PreferenceStore::instance().setFailureHookForTests({});
+    prefs().setFailureHookForTests({});
     EXPECT_TRUE(dialogs_->failures.isEmpty()) << dialogs_->failures.join(u'|').toStdString();
     ASSERT_EQ(dialogs_->results.size(), 1u);
     EXPECT_TRUE(dialogs_->results[0].failedNumbering.startsWith(
@@ -330,8 +371,7 @@ TEST_F(BusyImportState, SalesNumbersAreStoredBeforeTheSnapshot) {
     QCoro::waitFor(st.runImport());
     ASSERT_EQ(dialogs_->results.size(), 1u) << dialogs_->failures.join(u'|').toStdString();
     EXPECT_EQ(intPref("sales_starting_number"), 47);
-    EXPECT_EQ(PreferenceStore::instance().getString(VoucherConfigPrefs::key(kBusyCo, s("sales_prefix"))),
-              s("SI/"));
+    EXPECT_EQ(prefs().getString(VoucherConfigPrefs::key(kBusyCo, s("sales_prefix"))), s("SI/"));
     EXPECT_EQ(drive_->reasons, QStringList{s("busy_import")});
     EXPECT_EQ(drive_->numberAtUpload, 47);
     EXPECT_TRUE(dialogs_->results[0].lines.contains(s("• Sale: SI/47")));
@@ -342,8 +382,8 @@ TEST_F(BusyImportState, NextNumbersAndTheReportsLists) {
     r.nextNumbers.insert(s("sales"), {s("SI/"), 47});
     r.nextNumbers.insert(s("credit_note"), {s(" "), 43});
     for (int i = 0; i < 45; ++i) r.asJournal << s("J/%1").arg(i + 1);
-    BusyImportScreenState::storeNextNumbers(kBusyCo, r);
-    PreferenceStore& p = PreferenceStore::instance();
+    PreferenceStore& p = prefs();
+    BusyImportScreenState::storeNextNumbers(p, kBusyCo, r);
     const auto key = [](const char* k) { return VoucherConfigPrefs::key(kBusyCo, s(k)); };
     EXPECT_EQ(p.getInt(key("sales_starting_number")), 47);
     EXPECT_EQ(p.getString(key("sales_prefix")), s("SI/"));
@@ -380,8 +420,7 @@ TEST_F(BusyImportState, AFailedSnapshotLeavesTheResultAndAFullSnapshotOwed) {
     QCoro::waitFor(state_->runImport());
     EXPECT_EQ(drive_->reasons.size(), 1);
     ASSERT_EQ(dialogs_->results.size(), 1u);
-    EXPECT_EQ(PreferenceStore::instance().getBool(BusyImportScreenState::snapshotOwedKey(kBusyCo)),
-              true);
+    EXPECT_EQ(prefs().getBool(BusyImportScreenState::snapshotOwedKey(kBusyCo)), true);
 }
 
 TEST_F(BusyImportState, LeavingDuringASlowSnapshotShowsNoDialogAndKeepsTheNumbers) {

@@ -173,7 +173,7 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_await nav->pushAndWait(page);
     }
     QCoro::Task<bool> importBusyData(QString companyId) override {
-        QCoro::Task<bool> flow = BusyImportFlow::start(screen_, companyId);
+        QCoro::Task<bool> flow = BusyImportFlow::start(screen_, screen_->sources(), companyId);
         const bool imported = co_await std::move(flow);
         co_return imported;
     }
