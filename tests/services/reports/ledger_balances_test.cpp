@@ -1029,7 +1029,8 @@ TEST_F(MonthTotalsCache, TheSheetDerivedWithoutTheTotalsIsTheCachedSheet) {
     const struct TotalsBack {
         ~TotalsBack() { LedgerMonthTotals::setEnabled(true); }
     } back;
-    for (const char* date : {"2024-03-31", "2024-04-01", "2024-09-15", "2025-03-31", "2026-01-31"}) {
+    for (const char* date :
+         {"2024-03-31", "2024-04-01", "2024-09-15", "2025-03-31", "2026-01-31"}) {
         LedgerMonthTotals::setEnabled(true);
         const QString cached =
             sheetText(BalanceSheetHelper::getView(*db_, QString::fromLatin1(date), kCo));

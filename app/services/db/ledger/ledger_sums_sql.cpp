@@ -4,9 +4,10 @@
 // each table whose rows make lines is read into a grouped source (the CTE named after its
 // alias and "_sums"), which sums every amount its lines take per the columns that decide them
 // (VoucherTable::sumsGroupBy) — once, or in the period form once for the dates before the
-// period and once for those within it where the vouchers are read first; each kind of line then turns those few group totals into the
-// lines of its accounts. What a line takes off (a sale's charges, a payment's extra lines) is
-// taken off by a part of its own over the grouped lines, negated.
+// period and once for those within it where the vouchers are read first; each kind of line then
+// turns those few group totals into the lines of its accounts. What a line takes off (a sale's
+// charges, a payment's extra lines) is taken off by a part of its own over the grouped lines,
+// negated.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
 // last day of the period (period form only). The range form sums the lines dated from ?3
@@ -289,14 +290,15 @@ QString BalanceSql::splitSourceSql(const Source& source, const QStringList& keys
         QStringList columns = keyColumns;
         for (const Measure& m : source.measures) {
             const QString sum = QStringLiteral("SUM(") + m.expression + QLatin1Char(')');
-            columns << (opening ? sum : QStringLiteral("NULL")) + QStringLiteral(" AS ") +
-                           m.name + QStringLiteral("_o");
-            columns << (opening ? QStringLiteral("NULL") : sum) + QStringLiteral(" AS ") +
-                           m.name + QStringLiteral("_p");
+            columns << (opening ? sum : QStringLiteral("NULL")) + QStringLiteral(" AS ") + m.name +
+                           QStringLiteral("_o");
+            columns << (opening ? QStringLiteral("NULL") : sum) + QStringLiteral(" AS ") + m.name +
+                           QStringLiteral("_p");
         }
-        const QString dates = opening ? QString(date + QStringLiteral(" < ?2"))
-                                      : QString(date + QStringLiteral(" >= ?2 AND ") + date +
-                                                QStringLiteral(" <= ?3"));
+        const QString dates =
+            opening
+                ? QString(date + QStringLiteral(" < ?2"))
+                : QString(date + QStringLiteral(" >= ?2 AND ") + date + QStringLiteral(" <= ?3"));
         return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + live + dates +
                QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
