@@ -16,6 +16,8 @@
 #include "services/db/ledger/ledger_sums_sql.h"
 #include "services/fy/financial_year_helper.h"
 #include "services/fy/fy_delete_helper.h"
+#include "services/fy/rules/financial_year_rules.h"
+#include "services/reports/balance_sheet_helper.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/vouchers/stores/dc_voucher_store.h"
@@ -958,5 +960,84 @@ TEST_F(LedgerBalances, APeriodEndingBeforeItStartsHasNoLinesAndTheOpeningBeforeI
             << code;
         EXPECT_EQ(money::toPaise(b.debit), 0) << code;
         EXPECT_EQ(money::toPaise(b.credit), 0) << code;
+    }
+}
+
+namespace {
+
+// Every line of the sheet and of both annexures, in paise: a heading's title, total and net and
+// each of its lines' name, amount and signed balance.
+QString sheetText(const BalanceSheetView& v) {
+    QStringList out;
+    const auto paise = [](double rupees) { return QString::number(money::toPaise(rupees)); };
+    const auto lines = [&](const QString& title, const std::vector<BSLineItem>& items) {
+        for (const BSLineItem& i : items)
+            out << title + QStringLiteral(" / ") + i.nameEn + QLatin1Char(' ') + paise(i.amount) +
+                       QLatin1Char(' ') + paise(i.net) + QLatin1Char(' ') + i.textKey;
+    };
+    const BalanceSheetResult& r = v.result;
+    for (const BSHeading* h :
+         {&r.capital, &r.loans, &r.fixedAssets, &r.investments, &r.profitLossAccount}) {
+        out << h->title + QLatin1Char(' ') + paise(h->total) + QLatin1Char(' ') + paise(h->net);
+        lines(h->title, h->items);
+    }
+    for (const auto* side : {&v.assets, &v.liabilities})
+        for (const BSSubGroup& g : *side) {
+            out << g.title + QLatin1Char(' ') + paise(g.total) + QLatin1Char(' ') + paise(g.net) +
+                       (g.asPerAnnexure ? QStringLiteral(" (annexure)") : QString());
+            lines(g.title, g.items);
+        }
+    out << QStringLiteral("year's result ") + paise(r.currentYearProfit);
+    out << QStringLiteral("liabilities ") + paise(r.totalLiabilities);
+    out << QStringLiteral("assets ") + paise(r.totalAssets);
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// The sheet derived from the voucher tables with the month totals off is the cached sheet, every
+// line to the paisa: random books of every kind of voucher with stored openings, the stock
+// booked at two year ends, a year closed into the profit and loss account, and dates at a year's
+// end, on its first day, within it and past the books.
+TEST_F(MonthTotalsCache, TheSheetDerivedWithoutTheTotalsIsTheCachedSheet) {
+    {
+        SqlTransaction txn(*db_);
+        RandomBooks(*books_, 12).write(250);
+        books_->ledger(QStringLiteral("CAP1"), QStringLiteral("Owner's Capital"),
+                       QStringLiteral("GRP_CAPITAL"), -25000.35);
+        books_->ledger(QStringLiteral("FA1"), QStringLiteral("Machinery"),
+                       QStringLiteral("GRP_FIXED_ASSETS"), 14000.2);
+        const auto journal = [this](const QString& no, const QString& date, const QString& debit,
+                                    const QString& credit, double amount) {
+            JournalSpec j;
+            j.no = no;
+            j.date = date;
+            j.lines = {{debit, QStringLiteral("DEBIT"), amount},
+                       {credit, QStringLiteral("CREDIT"), amount}};
+            books_->journal(j);
+        };
+        const QString stock = QStringLiteral("ACC_STOCK_IN_HAND");
+        const QString change = QStringLiteral("ACC_STOCK_ADJUSTMENT");
+        journal(QStringLiteral("STK-1"), QStringLiteral("2024-03-31"), stock, change, 12345.67);
+        journal(QStringLiteral("STK-2"), QStringLiteral("2025-03-31"), change, stock, 2345.01);
+        journal(FinancialYearRules::closingVoucherNo(2023), QStringLiteral("2024-03-31"),
+                QStringLiteral("ACC_PROFIT_LOSS"), QStringLiteral("ACC_OFFICE_RENT"), 901.15);
+        journal(QStringLiteral("JV-FIRST"), QStringLiteral("2024-04-01"), QStringLiteral("FA1"),
+                QStringLiteral("BANK1"), 4000.4);
+        txn.commit();
+    }
+    const struct TotalsBack {
+        ~TotalsBack() { LedgerMonthTotals::setEnabled(true); }
+    } back;
+    for (const char* date :
+         {"2024-03-31", "2024-04-01", "2024-09-15", "2025-03-31", "2026-01-31"}) {
+        LedgerMonthTotals::setEnabled(true);
+        const QString cached =
+            sheetText(BalanceSheetHelper::getView(*db_, QString::fromLatin1(date), kCo));
+        LedgerMonthTotals::setEnabled(false);
+        const QString derived =
+            sheetText(BalanceSheetHelper::getView(*db_, QString::fromLatin1(date), kCo));
+        EXPECT_EQ(derived.toStdString(), cached.toStdString()) << date;
+        EXPECT_GT(cached.count(QLatin1Char('\n')), 12) << date;
     }
 }

@@ -1,11 +1,13 @@
 // The sums of the posting rule: every account's balances of a company in one statement.
 //
 // The statement's parts and grouped sources are generated from the posting rule (VoucherLines):
-// each table whose rows make lines is read once into a grouped source (the CTE named after
-// its alias and "_sums"), which sums every amount its lines take per the columns that decide them
-// (VoucherTable::sumsGroupBy); each kind of line then turns those few group totals into the
-// lines of its accounts. What a line takes off (a sale's charges, a payment's extra lines) is
-// taken off by a part of its own over the grouped lines, negated.
+// each table whose rows make lines is read into a grouped source (the CTE named after its
+// alias and "_sums"), which sums every amount its lines take per the columns that decide them
+// (VoucherTable::sumsGroupBy) — once, or in the period form once for the dates before the
+// period and once for those within it where the vouchers are read first; each kind of line then
+// turns those few group totals into the lines of its accounts. What a line takes off (a sale's
+// charges, a payment's extra lines) is taken off by a part of its own over the grouped lines,
+// negated.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
 // last day of the period (period form only). The range form sums the lines dated from ?3
@@ -131,6 +133,8 @@ class BalanceSql {
     QString takenOffPart(const VoucherLine& line, const LineSide& side, bool onDebit,
                          std::vector<Source>& sources) const;
     QString sourceSql(const Source& source) const;
+    QString splitSourceSql(const Source& source, const QStringList& keys,
+                           const QStringList& keyColumns) const;
     QString rowsSql(const VoucherTable& voucher) const;
 
     bool period_;
@@ -223,6 +227,12 @@ QString BalanceSql::sourceSql(const Source& source) const {
     const QStringList keys = utf8Text(t.sumsGroupBy).split(QStringLiteral(", "));
     QStringList columns;
     for (const QString& k : keys) columns << k + QStringLiteral(" AS ") + grouped(k);
+    // The period form of a table read by its vouchers sums each bucket in a grouping of its
+    // own over the bucket's dates, every amount summed plainly: one sum a row and amount
+    // instead of a test of the date and a sum for each bucket. Where the lines drive, both
+    // buckets come from one walk over the lines, which a grouping per bucket would walk twice.
+    if (period_ && (!t.isLines() || !t.linesDriveSums))
+        return splitSourceSql(source, keys, columns);
     for (const Measure& m : source.measures) {
         if (!period_) {
             columns << QStringLiteral("SUM(") + m.expression + QStringLiteral(") AS ") + m.name +
@@ -260,6 +270,41 @@ QString BalanceSql::sourceSql(const Source& source) const {
     return utf8Text(t.alias) + QStringLiteral("_sums AS (SELECT ") + columns.join(QStringLiteral(", ")) +
            QStringLiteral(" FROM ") + from + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
            QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString BalanceSql::splitSourceSql(const Source& source, const QStringList& keys,
+                                   const QStringList& keyColumns) const {
+    const VoucherTable& t = *source.table;
+    const VoucherTable& voucher = VoucherLines::voucherOf(t);
+    const QString h = utf8Text(voucher.alias);
+    const QString date = h + QLatin1Char('.') + utf8Text(voucher.date);
+    QString from = utf8Text(voucher.name) + QLatin1Char(' ') + h;
+    if (t.isLines())
+        from += QStringLiteral(" CROSS JOIN ") + utf8Text(t.name) + QLatin1Char(' ') +
+                utf8Text(t.alias) + QStringLiteral(" ON ") + h + QStringLiteral(".id = ") +
+                utf8Text(t.alias) + QLatin1Char('.') + utf8Text(t.parent);
+    const QString live = h + QLatin1Char('.') + utf8Text(VoucherLines::kCompanyColumn) +
+                         QStringLiteral(" = ?1 AND ") + h + QLatin1Char('.') +
+                         utf8Text(VoucherLines::kLiveCondition) + QStringLiteral(" AND ");
+    const auto bucket = [&](bool opening) -> QString {
+        QStringList columns = keyColumns;
+        for (const Measure& m : source.measures) {
+            const QString sum = QStringLiteral("SUM(") + m.expression + QLatin1Char(')');
+            columns << (opening ? sum : QStringLiteral("NULL")) + QStringLiteral(" AS ") + m.name +
+                           QStringLiteral("_o");
+            columns << (opening ? QStringLiteral("NULL") : sum) + QStringLiteral(" AS ") + m.name +
+                           QStringLiteral("_p");
+        }
+        const QString dates =
+            opening
+                ? QString(date + QStringLiteral(" < ?2"))
+                : QString(date + QStringLiteral(" >= ?2 AND ") + date + QStringLiteral(" <= ?3"));
+        return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+               QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + live + dates +
+               QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
+    };
+    return utf8Text(t.alias) + QStringLiteral("_sums AS (") + bucket(true) +
+           QStringLiteral(" UNION ALL ") + bucket(false) + QLatin1Char(')');
 }
 
 QString BalanceSql::statement() const {
