@@ -9,7 +9,8 @@
 // a one-row transaction with its durable commit on the same file. Both run without
 // the bill-number index (argument 0) and with it (1). Each save is timed on its own; the
 // counters give the median and the 99th percentile in microseconds (the CPU column is the
-// thread's CPU time per save). The save also gives its goal (goal_ms, 1.1 times the floor's
+// thread's CPU time per save; median_cpu_us the median of its CPU time to the commit, beside
+// the floor's floor_cpu_ms on a loaded machine). The save also gives its goal (goal_ms, 1.1 times the floor's
 // 0.84 ms) and its floor: the duplicate number test, then the plain transaction of the last
 // bill's rows (bench/plain_save.h, 200 times after the save's own runs), its median
 // (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms). "PurchaseWithTdsOnBigBooks"
@@ -173,8 +174,10 @@ void SaveOnBigBooks(benchmark::State& st) {
     // The sync request comes right after the commit: its moment ends the span from the save key
     // to the commit; the rest (the next number's preference write, the print hand-off) follows.
     std::chrono::steady_clock::time_point committed;
-    b.sync.onRequest = [&committed](const QString&) {
+    double committedCpuMs = 0;
+    b.sync.onRequest = [&committed, &committedCpuMs](const QString&) {
         committed = std::chrono::steady_clock::now();
+        committedCpuMs = bench::threadCpuMs();
     };
     QVariantMap party;
     {
@@ -187,7 +190,7 @@ void SaveOnBigBooks(benchmark::State& st) {
         st.SkipWithError("the generated party is not among the loaded ones");
         return;
     }
-    std::vector<double> micros, wholeMicros;
+    std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
         SaleBillScreenState state(test::processSources(), kCompany, dialogs);
@@ -203,12 +206,14 @@ void SaveOnBigBooks(benchmark::State& st) {
         st.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::threadCpuMs();
         committed = {};
         QCoro::waitFor(state._saveInvoiceToDatabase());
         const std::chrono::duration<double, std::micro> whole =
             std::chrono::steady_clock::now() - start;
         const std::chrono::duration<double, std::micro> took = committed - start;
         micros.push_back(took.count());
+        cpuMicros.push_back((committedCpuMs - cpuStart) * 1e3);
         wholeMicros.push_back(whole.count());
         st.SetIterationTime(took.count() / 1e6);
         if (state.notices.empty() || state.notices.back().tone != NoticeTone::Success) {
@@ -224,6 +229,8 @@ void SaveOnBigBooks(benchmark::State& st) {
         st.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
         std::sort(wholeMicros.begin(), wholeMicros.end());
         st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
+        std::sort(cpuMicros.begin(), cpuMicros.end());
+        st.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
     }
     b.sync.onRequest = nullptr;
     Clock::reset();

@@ -41,7 +41,7 @@ void DatabaseHelper::reset() {
 
 void DatabaseHelper::ensureDesktopFactory() {
     if (desktopFactoryReady_) return;
-    if (sqlite3_initialize() != SQLITE_OK) throw DataError(QStringLiteral("SQLite cannot start"));
+    // The first connection starts the library (DataError when it cannot).
     SqliteDatabase probe(QStringLiteral(":memory:"));
     probe.close();
     desktopFactoryReady_ = true;

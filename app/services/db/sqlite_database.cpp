@@ -15,6 +15,23 @@ namespace {
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is closed");
 }
+
+// Sets the library up as this program uses it and starts it, once, before the first
+// connection. RAISES DataError when SQLite cannot start.
+void startLibrary() {
+    static const int started = [] {
+        // No page cache starts with a block of pages of its own: by default each takes twenty
+        // at once, written through on the spot. A statement's temporary tables (a trigger's
+        // DISTINCT, UNION and IN lists) each make a cache for a page or two, so every insert
+        // into a table with triggers allocated, faulted in and freed some twenty pages per
+        // temporary table; now a cache takes its pages one by one as it fills. The setting is
+        // refused once the library has started (another user of it in the process), which
+        // leaves the default.
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return sqlite3_initialize();
+    }();
+    if (started != SQLITE_OK) throw DataError(QStringLiteral("SQLite cannot start"));
+}
 }  // namespace
 
 QString quoteIdentifier(const QString& name) {
@@ -26,6 +43,7 @@ QString quoteIdentifier(const QString& name) {
 // ---- SqliteDatabase --------------------------------------------------------------------------
 
 SqliteDatabase::SqliteDatabase(const QString& path) : path_(path) {
+    startLibrary();
     const QByteArray p = path.toUtf8();
     // A connection is only ever used by the thread that holds it, one statement at a time, so
     // it takes no mutex of its own: serialised mode would lock and unlock one for every step

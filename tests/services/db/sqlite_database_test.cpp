@@ -1,6 +1,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
@@ -99,6 +100,30 @@ TEST(SqliteDatabase, SavepointUndoesOnlyItsOwnWorkAndFailureHookInjectsErrors) {
     tx.commit();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(v) FROM t"))->toString(),
               QStringLiteral("1"));
+}
+
+// Every insert into a table with triggers makes temporary tables of a row or two (the
+// triggers' DISTINCT and IN lists); each must take the pages it fills, not a block of twenty
+// allocated and touched up front.
+TEST(SqliteDatabase, ATemporaryTableTakesOnlyThePagesItFills) {
+    QTemporaryDir dir;
+    SqliteDatabase db(dir.filePath(QStringLiteral("t.db")));
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE bills (id INTEGER PRIMARY KEY, day TEXT); CREATE TABLE marks (day TEXT); "
+        "CREATE TRIGGER mark AFTER INSERT ON bills BEGIN INSERT INTO marks SELECT DISTINCT d "
+        "FROM (SELECT NEW.day AS d UNION SELECT day FROM bills WHERE id = NEW.id); END;"));
+    db.execute(QStringLiteral("INSERT INTO bills (day) VALUES ('2025-03-05')"));
+    // Prepared first: what the insert itself takes as it runs is measured.
+    SqlStatement insert(db, QStringLiteral("INSERT INTO bills (day) VALUES ('2025-03-06')"));
+    sqlite3_int64 before = 0, peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+    insert.step();
+    sqlite3_int64 now = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
+    // The file's pages and two temporary tables of a page each take some 45 KB; twenty pages
+    // a temporary table made it some 200 KB.
+    EXPECT_LT(peak - before, 100 * 1024);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM marks"))->toInt(), 2);
 }
 
 TEST(SqliteDatabase, AClosedHandleFailsWithAClearError) {
