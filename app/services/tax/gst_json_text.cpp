@@ -3,13 +3,30 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 namespace orvanta {
 
-GstJsonText::GstJsonText()
-    : serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ') {}
+namespace {
+
+// Where the library's serializer writes what it writes itself: the end of the text.
+class GstBytesOut : public nlohmann::detail::output_adapter_protocol<char> {
+  public:
+    explicit GstBytesOut(QByteArray& out) : out_(out) {}
+    void write_character(char c) override { out_ += c; }
+    void write_characters(const char* s, std::size_t length) override {
+        out_.append(s, static_cast<qsizetype>(length));
+    }
+
+  private:
+    QByteArray& out_;
+};
+
+}  // namespace
+
+GstJsonText::GstJsonText() : serializer_(std::make_shared<GstBytesOut>(text_), ' ') {}
 
 void GstJsonText::next() {
     if (afterKey_) {  // the member's value follows its key on the same line
@@ -28,10 +45,10 @@ void GstJsonText::breakLine(bool comma) {
     if (indent > kIndents) {
         if (comma) text_ += ',';
         text_ += '\n';
-        text_.append(indent, ' ');
+        text_.append(static_cast<qsizetype>(indent), ' ');
         return;
     }
-    text_.append(breaks, comma ? 0 : 1, (comma ? 2 : 1) + indent);
+    text_.append(breaks.data() + (comma ? 0 : 1), static_cast<qsizetype>((comma ? 2 : 1) + indent));
 }
 
 void GstJsonText::open(char bracket) {
@@ -50,7 +67,7 @@ void GstJsonText::close(char bracket) {
 void GstJsonText::key(std::string_view key) {
     next();
     text_ += '"';
-    text_.append(key);
+    text_.append(key.data(), static_cast<qsizetype>(key.size()));
     text_.append("\": ", 3);
     afterKey_ = true;
 }
@@ -88,14 +105,14 @@ void GstJsonText::value(double number) {
     // The library's own writing of a double (its shortest form, ".0" on a whole number).
     std::array<char, 64> digits;
     char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text_.append(digits.data(), static_cast<size_t>(end - digits.data()));
+    text_.append(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
 void GstJsonText::value(qint64 number) {
     next();
     std::array<char, 24> digits;
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text_.append(digits.data(), static_cast<size_t>(written.ptr - digits.data()));
+    text_.append(digits.data(), static_cast<qsizetype>(written.ptr - digits.data()));
 }
 
 void GstJsonText::value(std::string_view utf8) {
@@ -106,7 +123,7 @@ void GstJsonText::value(std::string_view utf8) {
     }
     next();
     text_ += '"';
-    text_.append(utf8);
+    text_.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
     text_ += '"';
 }
 
@@ -120,9 +137,10 @@ void GstJsonText::value(const QString& text) {
     }
     next();
     text_ += '"';
-    const size_t at = text_.size();
-    text_.resize(at + size);
-    for (size_t i = 0; i < size; ++i) text_[at + i] = static_cast<char>(chars[i].unicode());
+    const qsizetype at = text_.size();
+    text_.resize(at + static_cast<qsizetype>(size));
+    char* out = text_.data() + at;
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(chars[i].unicode());
     text_ += '"';
 }
 

@@ -3,6 +3,8 @@
 // Json::dump(2) gives the same document (Gstr1JsonBuilder::portalJsonText): a return of a
 // hundred thousand bills is then never held as a tree. Scalars are written by the library's
 // own serializer, so numbers and strings come out byte for byte as the tree's dump writes them.
+// The text is kept as the UTF-8 bytes a file holds, so that it is handed on without a copy.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <string>
@@ -43,8 +45,10 @@ class GstJsonText {
         value(v);
     }
 
-    // The text so far; whole once every container is closed.
-    std::string& text() { return text_; }
+    // Room for a text of `bytes` in all, so that it need not move as it grows.
+    void reserve(qsizetype bytes) { text_.reserve(bytes); }
+    // The text so far, UTF-8; whole once every container is closed.
+    QByteArray& text() { return text_; }
 
   private:
     void open(char bracket);
@@ -54,7 +58,7 @@ class GstJsonText {
     // A line break and the indent of the innermost container, after a comma when `comma`.
     void breakLine(bool comma);
 
-    std::string text_;
+    QByteArray text_;
     nlohmann::detail::serializer<Json> serializer_;
     // Per open container, how many elements it has so far.
     std::vector<size_t> counts_;
