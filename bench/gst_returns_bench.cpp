@@ -1,7 +1,11 @@
 // The GSTR-1 of a busy month on generated books: 100,000 sale bills and credit notes in March
 // 2025 (with their lines, a third of the customers registered, a fifth in another state, 20 HSN
 // codes, freight on a fifth) beside the ordinary generated vouchers of three years. Measures the
-// summary (getSummary) and the portal JSON text (buildAndEncode).
+// summary (getSummary) and the portal file (buildAndEncode, the bytes the screen saves), five
+// runs each, median reported (max_ too: the JSON's peak is its highest run's). The first
+// summary after the books are opened is timed apart (first_read_ms, first_read_cpu_ms): it
+// fills SQLite's page cache from the file and the heap from the system, once, and is the
+// user's wait only at the first report after opening a company.
 //
 // The GSTR-9 of a busy year on books of their own: 1,000,000 sale bills and credit notes over
 // the financial year 2024-25 beside the ordinary generated vouchers (whose purchases and debit
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_goal.h"
@@ -225,6 +230,15 @@ void floorGstr9Kept(SqliteDatabase& db, bool hsn) {
 
 void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = bench::peakMiB(); }
 
+// The memory the process holds now (VmRSS), in MiB.
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 // Starts the process's peak memory afresh at what it holds now (the books open so far and their
 // page caches among it), so that a line's peak_rss_mb is not an earlier benchmark's: the year's
 // lines read whole by BM_Gstr9YearLines would otherwise stand as the peak of every line after.
@@ -235,8 +249,24 @@ void startPeakMemory() {
 
 // ---- the returns ------------------------------------------------------------------------------
 
+// The first summary after the books are opened, timed once.
+const bench::Timed& firstSummary() {
+    static const bench::Timed first = [] {
+        Fixture& f = fixture();
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = bench::threadCpuMs();
+        const Gstr1SummaryResult s = GstReturnHelper::getSummary(*f.db, kCompany, kFrom, kTo);
+        benchmark::DoNotOptimize(s.rows.data());
+        return bench::Timed{static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                            bench::threadCpuMs() - cpuStart};
+    }();
+    return first;
+}
+
 void BM_Gstr1Summary(benchmark::State& state) {
     Fixture& f = fixture();
+    const bench::Timed& first = firstSummary();
     startPeakMemory();
     Gstr1SummaryResult s;
     for (auto _ : state) {
@@ -248,6 +278,8 @@ void BM_Gstr1Summary(benchmark::State& state) {
     state.counters["b2cs"] = static_cast<double>(s.b2cs.size());
     state.counters["notes"] = static_cast<double>(s.cdnr.size() + s.cdnur.size());
     state.counters["tax_rupees"] = s.totalTax;
+    state.counters["first_read_ms"] = first.wallMs;
+    state.counters["first_read_cpu_ms"] = first.cpuMs;
     bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db); });
     peakMemory(state);
 }
@@ -266,13 +298,21 @@ void BM_GstBillLines(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+// The portal file's bytes, as the screen saves them, after the books' first summary (so that
+// its runs do not fill the page cache). start_rss_mb is what the process held when the run
+// began (the books' page cache, and the heap kept from earlier runs, among it):
+// peak_rss_mb less that is the file's own; run alone (--benchmark_filter) for its peak apart
+// from the other benchmarks'.
 void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     Fixture& f = fixture();
+    firstSummary();
     startPeakMemory();
+    state.counters["start_rss_mb"] = residentMiB();
     qsizetype size = 0;
     for (auto _ : state) {
-        const QString text = Gstr1JsonBuilder::buildAndEncode(*f.db, kCompany, kFrom, kGstin, kTo);
-        size = text.size();
+        const QByteArray file =
+            Gstr1JsonBuilder::buildAndEncode(*f.db, kCompany, kFrom, kGstin, kTo);
+        size = file.size();
         benchmark::DoNotOptimize(size);
     }
     state.counters["text_mb"] = static_cast<double>(size) / 1e6;
@@ -360,10 +400,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     printPlans();
-    benchmark::RegisterBenchmark("BM_Gstr1Summary", BM_Gstr1Summary)->Unit(benchmark::kMillisecond);
+    const auto highest = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    benchmark::RegisterBenchmark("BM_Gstr1Summary", BM_Gstr1Summary)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("max", highest)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_GstBillLines", BM_GstBillLines)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Gstr1BuildAndEncode", BM_Gstr1BuildAndEncode)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("max", highest)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_Gstr9AnnualData", BM_Gstr9AnnualData)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)

@@ -64,8 +64,7 @@ QCoro::Task<> GstSummaryState::generateJsonFile(
         auto building = [&build, &companyId, &from, &gstin, &to](SqliteDatabase& db) {
             return build(db, companyId, from, to, *gstin);
         };
-        const QString text = co_await runOnBooks(*sources_.books, companyId, building);
-        QByteArray bytes = text.toUtf8();
+        QByteArray bytes = co_await runOnBooks(*sources_.books, companyId, building);
         const QString month = Gstr1JsonBuilder::returnPeriod(to);
         QString name = *gstin + QLatin1Char('_') + form + QLatin1Char('_') + month +
                        QStringLiteral(".json");

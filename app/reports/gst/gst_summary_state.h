@@ -79,10 +79,11 @@ class GstSummaryState : public QObject {
     // Reads the period's summary from the company's database (companyId_, from_, to_).
     using Read = std::function<Keep(SqliteDatabase& db, const QString& companyId,
                                     const QString& from, const QString& to)>;
-    // Builds the period's portal JSON text on the company's database for the GSTIN.
-    using BuildJson = std::function<QString(SqliteDatabase& db, const QString& companyId,
-                                            const QString& from, const QString& to,
-                                            const QString& gstin)>;
+    // Builds the period's portal JSON file (its UTF-8 bytes) on the company's database for the
+    // GSTIN.
+    using BuildJson =
+        std::function<QByteArray(SqliteDatabase& db, const QString& companyId, const QString& from,
+                                 const QString& to, const QString& gstin)>;
     // Saves a copy of the loaded summary with the saver given, answering the path saved.
     using SaveCopy = std::function<QCoro::Task<std::optional<QString>>(GstFileSave save)>;
 

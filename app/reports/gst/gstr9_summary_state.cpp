@@ -32,7 +32,7 @@ QCoro::Task<> Gstr9SummaryScreenState::generateJson() {
     QCoro::Task<> generating = generateJsonFile(
         [](SqliteDatabase& db, const QString& companyId, const QString& from, const QString& to,
            const QString& gstin) {
-            return Gstr9JsonBuilder::buildAndEncode(db, companyId, from, to, gstin);
+            return Gstr9JsonBuilder::buildAndEncode(db, companyId, from, to, gstin).toUtf8();
         },
         QStringLiteral("GSTR9"), {});
     co_await std::move(generating);

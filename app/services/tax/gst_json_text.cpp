@@ -1,15 +1,34 @@
 #include "gst_json_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 namespace orvanta {
 
-GstJsonText::GstJsonText()
-    : serializer_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ') {}
+// Where the library's serializer writes what it writes itself: the end of the text.
+class GstJsonText::BytesOut : public nlohmann::detail::output_adapter_protocol<char> {
+  public:
+    explicit BytesOut(GstJsonText& out) : out_(out) {}
+    void write_character(char c) override { out_.put(c); }
+    void write_characters(const char* s, std::size_t length) override {
+        out_.put(s, static_cast<qsizetype>(length));
+    }
+
+  private:
+    GstJsonText& out_;
+};
+
+GstJsonText::GstJsonText() : serializer_(std::make_shared<BytesOut>(*this), ' ') {}
+
+void GstJsonText::grow(qsizetype n) {
+    text_.resize(std::max(used_ + n, 2 * text_.size() + 4096));
+}
 
 void GstJsonText::next() {
     if (afterKey_) {  // the member's value follows its key on the same line
@@ -26,17 +45,17 @@ void GstJsonText::breakLine(bool comma) {
     static const std::string breaks = ",\n" + std::string(kIndents, ' ');
     const size_t indent = 2 * counts_.size();
     if (indent > kIndents) {
-        if (comma) text_ += ',';
-        text_ += '\n';
-        text_.append(indent, ' ');
+        if (comma) put(',');
+        put('\n');
+        std::memset(room(static_cast<qsizetype>(indent)), ' ', indent);
         return;
     }
-    text_.append(breaks, comma ? 0 : 1, (comma ? 2 : 1) + indent);
+    put(breaks.data() + (comma ? 0 : 1), static_cast<qsizetype>((comma ? 2 : 1) + indent));
 }
 
 void GstJsonText::open(char bracket) {
     next();
-    text_ += bracket;
+    put(bracket);
     counts_.push_back(0);
 }
 
@@ -44,14 +63,14 @@ void GstJsonText::close(char bracket) {
     const size_t count = counts_.back();
     counts_.pop_back();
     if (count > 0) breakLine(false);
-    text_ += bracket;
+    put(bracket);
 }
 
 void GstJsonText::key(std::string_view key) {
     next();
-    text_ += '"';
-    text_.append(key);
-    text_.append("\": ", 3);
+    put('"');
+    put(key);
+    put("\": ", 3);
     afterKey_ = true;
 }
 
@@ -82,20 +101,20 @@ void GstJsonText::value(const Json& scalar) {
 void GstJsonText::value(double number) {
     next();
     if (!std::isfinite(number)) {
-        text_ += "null";
+        put("null", 4);
         return;
     }
     // The library's own writing of a double (its shortest form, ".0" on a whole number).
     std::array<char, 64> digits;
     char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text_.append(digits.data(), static_cast<size_t>(end - digits.data()));
+    put(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 
 void GstJsonText::value(qint64 number) {
     next();
     std::array<char, 24> digits;
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text_.append(digits.data(), static_cast<size_t>(written.ptr - digits.data()));
+    put(digits.data(), static_cast<qsizetype>(written.ptr - digits.data()));
 }
 
 void GstJsonText::value(std::string_view utf8) {
@@ -105,9 +124,9 @@ void GstJsonText::value(std::string_view utf8) {
         return;
     }
     next();
-    text_ += '"';
-    text_.append(utf8);
-    text_ += '"';
+    put('"');
+    put(utf8);
+    put('"');
 }
 
 void GstJsonText::value(const QString& text) {
@@ -119,11 +138,10 @@ void GstJsonText::value(const QString& text) {
         return;
     }
     next();
-    text_ += '"';
-    const size_t at = text_.size();
-    text_.resize(at + size);
-    for (size_t i = 0; i < size; ++i) text_[at + i] = static_cast<char>(chars[i].unicode());
-    text_ += '"';
+    put('"');
+    char* out = room(static_cast<qsizetype>(size));
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(chars[i].unicode());
+    put('"');
 }
 
 }  // namespace orvanta

@@ -3,8 +3,11 @@
 // Json::dump(2) gives the same document (Gstr1JsonBuilder::portalJsonText): a return of a
 // hundred thousand bills is then never held as a tree. Scalars are written by the library's
 // own serializer, so numbers and strings come out byte for byte as the tree's dump writes them.
+// The text is kept as the UTF-8 bytes a file holds, so that it is handed on without a copy.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +46,32 @@ class GstJsonText {
         value(v);
     }
 
-    // The text so far; whole once every container is closed.
-    std::string& text() { return text_; }
+    // Room for a text of `bytes` in all, so that it need not move as it grows.
+    void reserve(qsizetype bytes) { text_.reserve(bytes); }
+    // The text so far, UTF-8; whole once every container is closed. Moving it out ends the
+    // writing.
+    QByteArray& text() {
+        text_.resize(used_);
+        return text_;
+    }
 
   private:
+    class BytesOut;
+
+    // The next `n` bytes of the text, to be written now.
+    char* room(qsizetype n) {
+        if (text_.size() - used_ < n) grow(n);
+        char* at = text_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void put(char c) { *room(1) = c; }
+    void put(const char* bytes, qsizetype n) {
+        if (n > 0) std::memcpy(room(n), bytes, static_cast<size_t>(n));
+    }
+    void put(std::string_view bytes) { put(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+    // Makes room for `n` bytes more, the text's room doubled.
+    void grow(qsizetype n);
     void open(char bracket);
     void close(char bracket);
     // Before an element of the innermost container: its separator and indent.
@@ -54,7 +79,9 @@ class GstJsonText {
     // A line break and the indent of the innermost container, after a comma when `comma`.
     void breakLine(bool comma);
 
-    std::string text_;
+    // Written up to used_; the rest of its size is room not yet written.
+    QByteArray text_;
+    qsizetype used_ = 0;
     nlohmann::detail::serializer<Json> serializer_;
     // Per open container, how many elements it has so far.
     std::vector<size_t> counts_;

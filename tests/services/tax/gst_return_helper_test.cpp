@@ -400,7 +400,7 @@ TEST_F(GstSummary, BillsEnteredOutOfDateOrderKeepTheirLinesInDateOrder) {
     const Gstr1Period p = GstReturnHelper::readPeriod(*db_, kCo, QStringLiteral("2025-03-01"),
                                                       QStringLiteral("2025-03-31"));
     std::vector<qint64> lineBills;
-    for (const GstBillLine& l : p.lines) lineBills.push_back(l.billId);
+    for (const GstLineView& l : p.lines) lineBills.push_back(l.billId);
     EXPECT_EQ(lineBills, (std::vector<qint64>{byDate[0], byDate[0], byDate[1], byDate[1],
                                               byDate[2], byDate[2], byDate[3], byDate[3]}));
     const Gstr1SummaryResult s = summary();

@@ -35,8 +35,8 @@ class Gstr1Json : public ::testing::Test {
         db_ = DatabaseHelper::instance().database();
         books_ = std::make_unique<GstBooks>(*db_);
     }
-    QString text(const QString& from = QStringLiteral("2025-03-01"),
-                 const QString& to = QStringLiteral("2025-03-31")) {
+    QByteArray text(const QString& from = QStringLiteral("2025-03-01"),
+                    const QString& to = QStringLiteral("2025-03-31")) {
         return Gstr1JsonBuilder::buildAndEncode(*db_, kJsonCo, from, kGstin, to);
     }
     Json doc(const QString& from = QStringLiteral("2025-03-01"),
@@ -62,7 +62,7 @@ class Gstr1Json : public ::testing::Test {
 
 TEST_F(Gstr1Json, MarchBooksGiveTheGoldenFileByteForByte) {
     writeMarchBills(*books_);
-    const QByteArray written = text().toUtf8();
+    const QByteArray written = text();
     if (qEnvironmentVariableIsSet("ORVANTA_WRITE_GOLDEN")) {
         QFile out(goldenPath());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -100,8 +100,8 @@ TEST_F(Gstr1Json, EachHsnArraySumsToItsSummaryRow) {
 TEST_F(Gstr1Json, AnEmptyRangeGivesTheHeaderOnlyAndThePeriodComesFromTheToDate) {
     writeMarchBills(*books_);
     EXPECT_EQ(text(QStringLiteral("2025-04-01"), QStringLiteral("2025-04-30")),
-              QStringLiteral("{\n  \"gstin\": \"03ABCDE1234F1Z5\",\n  \"fp\": \"042025\",\n"
-                             "  \"version\": \"GST3.2.2\",\n  \"hash\": \"hash\"\n}"));
+              QByteArray("{\n  \"gstin\": \"03ABCDE1234F1Z5\",\n  \"fp\": \"042025\",\n"
+                         "  \"version\": \"GST3.2.2\",\n  \"hash\": \"hash\"\n}"));
     books_->bill({.no = QStringLiteral("OV/Sales/2001"),
                   .date = QStringLiteral("2025-04-10"),
                   .party = QStringLiteral("CUS_A"),
@@ -192,6 +192,46 @@ TEST_F(Gstr1Json, UnregisteredSuppliesGoByPlaceOfSupplyAndTheirNotesByTheBillThe
     EXPECT_EQ(s.rows[16].count, 4);
     EXPECT_TRUE(money::samePaise(s.rows[16].taxableValue, -11100));
     EXPECT_TRUE(money::samePaise(s.rows[21].taxableValue, 150500 + 5000 + 2000 - 10600));
+}
+
+// The file as written while walking is the library's dump of the parsed file, byte for byte, on
+// a month with every section: a nil-rated bill, a note on the large bill, a party billed with a
+// GSTIN of quotes, a backslash, a tab and non-ASCII letters, and amounts on a half paisa.
+TEST_F(Gstr1Json, TheFileIsTheDumpOfItsDocumentInEverySection) {
+    const MarchBills m = writeMarchBills(*books_);
+    books_->party(QStringLiteral("CUS_ODD"));
+    books_->bill({.no = QStringLiteral("OV/Sales/1006"),
+                  .date = QStringLiteral("2025-03-26"),
+                  .party = QStringLiteral("CUS_D"),
+                  .lines = {{1, 5000, 0, QStringLiteral("0713")}},
+                  .taxable = 5000,
+                  .grand = 5000});
+    books_->bill({.no = QStringLiteral("OV/Sales/1007"),
+                  .date = QStringLiteral("2025-03-27"),
+                  .party = QStringLiteral("CUS_ODD"),
+                  .snapshotGstin = QStringLiteral("03\"Q\\R\t₹ĀZ"),
+                  .lines = {{3, 0.145, 18, QStringLiteral("100110"), QStringLiteral("GMS")},
+                            {1, 1234.5675, 12, QStringLiteral("12345678")}},
+                  .taxable = 1235.0025,
+                  .cgst = 74.1,
+                  .sgst = 74.1,
+                  .grand = 1383.2});
+    books_->bill({.type = QStringLiteral("CREDIT_NOTE"),
+                  .no = QStringLiteral("CN/3"),
+                  .date = QStringLiteral("2025-03-28"),
+                  .party = QStringLiteral("CUS_D"),
+                  .customerState = QStringLiteral("07"),
+                  .lines = {{1, 10000, 5, QStringLiteral("1006"), QStringLiteral("KGS")}},
+                  .taxable = 10000,
+                  .igst = 500,
+                  .grand = 10500,
+                  .original = m.d});
+    const QByteArray file = text();
+    const Json d = Json::parse(file.cbegin(), file.cend());
+    for (const char* section : {"b2b", "b2cl", "b2cs", "nil", "cdnr", "cdnur", "hsn", "doc_issue"})
+        EXPECT_TRUE(d.contains(section)) << section;
+    EXPECT_EQ(d["b2b"][2]["ctin"], "03\"Q\\R\t₹ĀZ");
+    EXPECT_EQ(file, Gstr1JsonBuilder::portalJsonText(doc()).toUtf8());
 }
 
 TEST_F(Gstr1Json, LargeBillsGroupByPlaceInTheOrderPlacesFirstOccur) {
@@ -314,7 +354,7 @@ TEST(Gstr1JsonNumbers, TheWalkedTextIsTheLibrarysDump) {
     w.endArray();
     d["deep"] = deep;
     w.endObject();
-    EXPECT_EQ(w.text(), d.dump(2));
+    EXPECT_EQ(w.text().toStdString(), d.dump(2));
     // Bytes that are not UTF-8 are refused as the library's dump refuses them.
     GstJsonText bad;
     EXPECT_THROW(bad.value(std::string_view("\xff")), Json::type_error);

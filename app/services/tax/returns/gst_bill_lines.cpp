@@ -306,6 +306,10 @@ void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign)
     gstAddLine(into, line, sign);
 }
 
+void GstBillLines::addTo(GstAmounts& into, const GstLineView& line, double sign) {
+    gstAddLine(into, line, sign);
+}
+
 namespace {
 
 // The bill columns of the walk's statement, in BillColumn order.

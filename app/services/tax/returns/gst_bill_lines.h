@@ -245,6 +245,7 @@ class GstBillLines {
 
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);
+    static void addTo(GstAmounts& into, const GstLineView& line, double sign);
 
     // Whether an adjusted line (a GstBillLine or a GstLineView) is a nil-rated supply: its rate
     // is 0 % and it carries no tax to the paisa. The item master cannot tell nil-rated from

@@ -1,6 +1,7 @@
 #include "gst_return_helper.h"
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -215,14 +216,14 @@ GstSectionRow gstAmountsRow(const QString& label, int count, const GstAmounts& a
 // at a time: a note's lines count negative; a line is B2B when its bill's party has a GSTIN.
 class GstHsnRowSums {
   public:
-    void add(const GstBillLine& l, bool registered) {
-        const std::pair<const void*, double> at{l.hsnCode.constData(), l.gstRate};
+    void add(const GstLineView& l, bool registered) {
+        const std::pair<const void*, double> at{l.hsnCode, l.gstRate};
         // A bill's lines mostly repeat the pair of the line before.
         if (!(hasLast_ && at == last_) && seen_.insert(at).second)
-            keys_.emplace(l.hsnCode, l.gstRate);
+            keys_.emplace(*l.hsnCode, l.gstRate);
         last_ = at;
         hasLast_ = true;
-        const double sign = l.voucherType == kGstCreditNote ? -1 : 1;
+        const double sign = *l.voucherType == kGstCreditNote ? -1 : 1;
         GstBillLines::addTo(registered ? b2b_ : b2c_, l, sign);
         GstBillLines::addTo(all_, l, sign);
     }
@@ -235,8 +236,8 @@ class GstHsnRowSums {
     }
 
   private:
-    // The lines share one QString per distinct code while they are read: pairs are told apart
-    // by the code's address first, and only each new pair of address and rate by text.
+    // The lines point to one QString per distinct code while they are read: pairs are told
+    // apart by the code's address first, and only each new pair of address and rate by text.
     std::set<std::pair<const void*, double>> seen_;
     std::pair<const void*, double> last_;
     bool hasLast_ = false;
@@ -395,7 +396,7 @@ struct GstBillNil {
 
 // Puts `lines` in the order of `spans` (each bill's lines, [begin, end), bills in the order
 // wanted), moving each line once: the lines are read by bill id and wanted in date order.
-void gstPutInBillOrder(std::vector<GstBillLine>& lines,
+void gstPutInBillOrder(std::vector<GstLineView>& lines,
                        const std::vector<std::pair<size_t, size_t>>& spans) {
     std::vector<size_t> to(lines.size());
     size_t next = 0;
@@ -408,6 +409,24 @@ void gstPutInBillOrder(std::vector<GstBillLine>& lines,
             std::swap(to[i], to[j]);
         }
 }
+
+// The period's own copy of each distinct text its lines point to, for the reader's copies
+// (which live only while the lines are read): a handful of types, codes and units.
+class GstOwnTexts {
+  public:
+    explicit GstOwnTexts(std::deque<QString>& texts) : texts_(texts) {}
+    const QString* of(const QString* theirs) {
+        for (const auto& [from, to] : known_)
+            if (from == theirs) return to;
+        const QString* mine = &texts_.emplace_back(*theirs);
+        known_.emplace_back(theirs, mine);
+        return mine;
+    }
+
+  private:
+    std::deque<QString>& texts_;
+    std::vector<std::pair<const QString*, const QString*>> known_;
+};
 
 // The period of GstReturnHelper::readPeriod; its lines only when `keepLines`.
 Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QString& from,
@@ -457,23 +476,39 @@ Gstr1Period gstReadPeriod(SqliteDatabase& db, const QString& companyId, const QS
     GstHsnRowSums hsn;
     std::vector<GstBillNil> nil(rows.size());
     std::vector<std::pair<size_t, size_t>> spans(keepLines ? rows.size() : 0);
-    GstBillLines::forEachOfBills(
-        db, heads, [&](const GstBillLines::Head& bill, const GstBillLine& l) {
-            hsn.add(l, !rows[bill.tag].partyGstin.isEmpty());
-            GstBillNil& n = nil[bill.tag];
-            if (GstBillLines::isNilRated(l)) {
-                n.value.add(l.taxableValue);
-                n.nilRated = true;
-            } else {
-                n.taxed = true;
-            }
-            if (!keepLines) return;
-            std::pair<size_t, size_t>& span = spans[bill.tag];
-            if (span.first == span.second) span.first = p.lines.size();
-            p.lines.push_back(l);
-            span.second = p.lines.size();
-        });
+    GstOwnTexts texts(p.lineTexts);
+    // The last line's texts as the reader and as the period hold them: lines repeat them.
+    std::array<const QString*, 3> lastTheirs{}, lastMine{};
+    const auto own = [&](size_t k, const QString* theirs) {
+        if (theirs != lastTheirs[k]) {
+            lastTheirs[k] = theirs;
+            lastMine[k] = texts.of(theirs);
+        }
+        return lastMine[k];
+    };
+    const auto take = [&](const GstBillLines::Head& bill, const GstLineView& l) {
+        hsn.add(l, !rows[bill.tag].partyGstin.isEmpty());
+        GstBillNil& n = nil[bill.tag];
+        if (GstBillLines::isNilRated(l)) {
+            n.value.add(l.taxableValue);
+            n.nilRated = true;
+        } else {
+            n.taxed = true;
+        }
+        if (!keepLines) return;
+        std::pair<size_t, size_t>& span = spans[bill.tag];
+        if (span.first == span.second) span.first = p.lines.size();
+        GstLineView& kept = p.lines.emplace_back(l);
+        kept.voucherType = own(0, l.voucherType);
+        kept.hsnCode = own(1, l.hsnCode);
+        kept.unitCode = own(2, l.unitCode);
+        span.second = p.lines.size();
+    };
+    GstBillLines::forEachViewOfBills(db, heads, take);
     if (keepLines) gstPutInBillOrder(p.lines, spans);
+    // What only the lines' read needed goes before the sections' lists are made.
+    std::vector<GstBillLines::Head>().swap(heads);
+    std::vector<std::pair<size_t, size_t>>().swap(spans);
 
     // Each section's list is made at its size: the rows are moved once.
     enum GstPlace : char { kB2b, kB2cl, kB2cs, kNote, kNilSale, kNilNote };

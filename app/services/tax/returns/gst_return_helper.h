@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -31,11 +32,21 @@ struct GstDocumentSeries {
 };
 
 // Everything of a period that the GSTR-1 summary and its portal JSON are made from, read once.
+// Moved, never copied: its lines point into its own texts.
 struct Gstr1Period {
+    Gstr1Period() = default;
+    Gstr1Period(Gstr1Period&&) = default;
+    Gstr1Period& operator=(Gstr1Period&&) = default;
+    Gstr1Period(const Gstr1Period&) = delete;
+    Gstr1Period& operator=(const Gstr1Period&) = delete;
+
     Gstr1SummaryResult summary;
     // The adjusted item lines of the summary's bills and notes (none cancelled; those of
-    // nilSales and nilNotes too), in date order.
-    std::vector<GstBillLine> lines;
+    // nilSales and nilNotes too), in date order. Their texts (type, HSN code, unit) are those
+    // of lineTexts.
+    std::vector<GstLineView> lines;
+    // One copy of each distinct text of the lines; its elements stay put as the period moves.
+    std::deque<QString> lineTexts;
     GstDocumentSeries saleBills;
     GstDocumentSeries creditNotes;
 };

@@ -49,7 +49,7 @@ std::string gstPortalDate(const QString& isoDate) {
 // The bills' stretches of lines are kept in a list by bill id, looked up by halving.
 class GstLinesByBill {
   public:
-    explicit GstLinesByBill(const std::vector<GstBillLine>& lines) : lines_(lines) {
+    explicit GstLinesByBill(const std::vector<GstLineView>& lines) : lines_(lines) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (spans_.empty() || spans_.back().billId != lines[i].billId)
                 spans_.push_back({lines[i].billId, i, i + 1});
@@ -73,7 +73,7 @@ class GstLinesByBill {
         size_t begin;
         size_t end;
     };
-    const std::vector<GstBillLine>& lines_;
+    const std::vector<GstLineView>& lines_;
     std::vector<Span> spans_;
 };
 
@@ -88,7 +88,7 @@ void gstAmount(GstWriter& w, std::string_view name, const GstSum& sum) {
 void gstItems(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
     // A bill has a few rates: kept in order in place, as a map by rate would keep them.
     QVarLengthArray<std::pair<double, GstAmounts>, 8> rates;
-    byBill.each(bill.id, [&](const GstBillLine& l) {
+    byBill.each(bill.id, [&](const GstLineView& l) {
         if (GstBillLines::isNilRated(l)) return;
         auto at = std::lower_bound(rates.begin(), rates.end(), l.gstRate,
                                    [](const auto& r, double rate) { return r.first < rate; });
@@ -194,7 +194,7 @@ void gstB2cs(GstWriter& w, const GstLinesByBill& byBill, const std::vector<GstIn
              const std::vector<const GstInvoiceRow*>& nettedNotes, const QString& ownState) {
     std::map<std::pair<QString, double>, GstAmounts> groups;
     const auto add = [&](const GstInvoiceRow& b, double sign) {
-        byBill.each(b.id, [&](const GstBillLine& l) {
+        byBill.each(b.id, [&](const GstLineView& l) {
             if (!GstBillLines::isNilRated(l))
                 GstBillLines::addTo(groups[{b.placeOfSupply, l.gstRate}], l, sign);
         });
@@ -258,8 +258,8 @@ GstHsnGroups gstHsnGroups(const GstLinesByBill& byBill,
     GstHsnGroups groups;
     const auto add = [&](const std::vector<const GstInvoiceRow*>& bills, double sign) {
         for (const GstInvoiceRow* b : bills)
-            byBill.each(b->id, [&](const GstBillLine& l) {
-                GstHsnGroup& g = groups[{l.hsnCode, l.gstRate, l.unitCode}];
+            byBill.each(b->id, [&](const GstLineView& l) {
+                GstHsnGroup& g = groups[{*l.hsnCode, l.gstRate, *l.unitCode}];
                 g.quantity.add(sign * l.quantity);
                 GstBillLines::addTo(g.amounts, l, sign);
             });
@@ -375,13 +375,14 @@ void gstRefuseHsnCodes(const Gstr1Period& p) {
         return nullptr;
     };
     GstRefusal refusal("gst_json_hsn_refused_template", "gst_json_hsn_refused_locked_template");
-    for (const GstBillLine& l : p.lines) {
-        if (gstHsnTaken(l.hsnCode)) continue;
+    for (const GstLineView& l : p.lines) {
+        const QString& code = *l.hsnCode;
+        if (gstHsnTaken(code)) continue;
         const GstInvoiceRow* bill = rowOf(l.billId);
         const QString no = bill ? bill->invoiceNo : QString();
-        refusal.add(l.voucherType, bill ? bill->invoiceDate : QString(),
-                    no + QStringLiteral(" (\"") + l.hsnCode + QStringLiteral("\")"),
-                    {{QStringLiteral("code"), l.hsnCode}, {QStringLiteral("bill"), no}});
+        refusal.add(*l.voucherType, bill ? bill->invoiceDate : QString(),
+                    no + QStringLiteral(" (\"") + code + QStringLiteral("\")"),
+                    {{QStringLiteral("code"), code}, {QStringLiteral("bill"), no}});
     }
     refusal.finish(QStringLiteral("bills"));
 }
@@ -431,17 +432,46 @@ QString Gstr1JsonBuilder::returnPeriod(const QString& to) {
 
 namespace {
 
-// The document's text (Gstr1JsonBuilder::build, as portalJsonText writes it).
-std::string gstr1Text(SqliteDatabase& db, const QString& companyId, const QString& from,
-                      const QString& companyGstin, const QString& to) {
-    const Gstr1Period p = GstReturnHelper::readPeriod(db, companyId, from, to);
-    const Gstr1SummaryResult& s = p.summary;
+// Frees a list once it is written: the file grows as the period's lists shrink.
+template <typename T>
+void gstRelease(std::vector<T>& list) {
+    std::vector<T>().swap(list);
+}
+
+// The document's text (Gstr1JsonBuilder::build, as portalJsonText writes it), UTF-8.
+QByteArray gstr1Text(SqliteDatabase& db, const QString& companyId, const QString& from,
+                     const QString& companyGstin, const QString& to) {
+    Gstr1Period p = GstReturnHelper::readPeriod(db, companyId, from, to);
+    Gstr1SummaryResult& s = p.summary;
     std::vector<const GstInvoiceRow*> cdnur, netted;
     for (const GstInvoiceRow& n : s.cdnur) (n.onB2clBill ? cdnur : netted).push_back(&n);
     gstCheckPortalTakes(p, cdnur);
 
     const GstLinesByBill byBill(p.lines);
+    // Every line of the period is in the HSN summary, those of bills and notes that are in no
+    // section (nil-rated lines only) too. Its groups are made first, so that each section's
+    // bills can go as soon as they are written.
+    GstHsnGroups hsnB2b, hsnB2c;
+    {
+        std::vector<const GstInvoiceRow*> b2bSales = gstAll(s.b2b), b2bNotes = gstAll(s.cdnr);
+        std::vector<const GstInvoiceRow*> b2cSales = gstAll(s.b2cs), b2cNotes = gstAll(s.cdnur);
+        for (const GstInvoiceRow& b : s.b2cl) b2cSales.push_back(&b);
+        for (const GstInvoiceRow& b : s.nilSales)
+            (b.partyGstin.isEmpty() ? b2cSales : b2bSales).push_back(&b);
+        for (const GstInvoiceRow& n : s.nilNotes)
+            (n.partyGstin.isEmpty() ? b2cNotes : b2bNotes).push_back(&n);
+        hsnB2b = gstHsnGroups(byBill, b2bSales, b2bNotes);
+        hsnB2c = gstHsnGroups(byBill, b2cSales, b2cNotes);
+    }
+    gstRelease(s.nilSales);
+    gstRelease(s.nilNotes);
+
     GstWriter w;
+    // A bill or note written whole takes some 500 bytes of the file (two rates), the grouped
+    // tables little: room for more, so that the text is not copied as it grows (pages never
+    // written take no memory).
+    const size_t written = s.b2b.size() + s.b2cl.size() + s.cdnr.size() + cdnur.size();
+    w.reserve(static_cast<qsizetype>(640 * written + (64 << 10)));
     w.beginObject();
     w.member("gstin", companyGstin);
     w.member("fp", Gstr1JsonBuilder::returnPeriod(to));
@@ -453,16 +483,20 @@ std::string gstr1Text(SqliteDatabase& db, const QString& companyId, const QStrin
         gstGrouped(w, s.b2b, "ctin", "inv", byGstin,
                    [&](const GstInvoiceRow& b) { gstInvoice(w, byBill, b, true); });
     }
+    gstRelease(s.b2b);
     if (!s.b2cl.empty()) {
         w.key("b2cl");
         gstGrouped(
             w, s.b2cl, "pos", "inv", [](const GstInvoiceRow& r) { return r.placeOfSupply; },
             [&](const GstInvoiceRow& b) { gstInvoice(w, byBill, b, false); });
     }
+    gstRelease(s.b2cl);
     if (!s.b2cs.empty() || !netted.empty()) {
         w.key("b2cs");
         gstB2cs(w, byBill, s.b2cs, netted, companyGstin.trimmed().left(2));
     }
+    gstRelease(s.b2cs);
+    gstRelease(netted);
     if (gstHasNil(s)) {
         w.key("nil");
         w.beginObject();
@@ -475,24 +509,17 @@ std::string gstr1Text(SqliteDatabase& db, const QString& companyId, const QStrin
         gstGrouped(w, s.cdnr, "ctin", "nt", byGstin,
                    [&](const GstInvoiceRow& n) { gstNote(w, byBill, n, true); });
     }
+    gstRelease(s.cdnr);
     if (!cdnur.empty()) {
         w.key("cdnur");
         w.beginArray();
         for (const GstInvoiceRow* n : cdnur) gstNote(w, byBill, *n, false);
         w.endArray();
     }
+    gstRelease(cdnur);
+    gstRelease(s.cdnur);
+    gstRelease(p.lines);
 
-    // Every line of the period is in the HSN summary, those of bills and notes that are in no
-    // section (nil-rated lines only) too.
-    std::vector<const GstInvoiceRow*> b2bSales = gstAll(s.b2b), b2bNotes = gstAll(s.cdnr);
-    std::vector<const GstInvoiceRow*> b2cSales = gstAll(s.b2cs), b2cNotes = gstAll(s.cdnur);
-    for (const GstInvoiceRow& b : s.b2cl) b2cSales.push_back(&b);
-    for (const GstInvoiceRow& b : s.nilSales)
-        (b.partyGstin.isEmpty() ? b2cSales : b2bSales).push_back(&b);
-    for (const GstInvoiceRow& n : s.nilNotes)
-        (n.partyGstin.isEmpty() ? b2cNotes : b2bNotes).push_back(&n);
-    const GstHsnGroups hsnB2b = gstHsnGroups(byBill, b2bSales, b2bNotes);
-    const GstHsnGroups hsnB2c = gstHsnGroups(byBill, b2cSales, b2cNotes);
     if (!hsnB2b.empty() || !hsnB2c.empty()) {
         w.key("hsn");
         w.beginObject();
@@ -526,14 +553,16 @@ std::string gstr1Text(SqliteDatabase& db, const QString& companyId, const QStrin
 
 Json Gstr1JsonBuilder::build(SqliteDatabase& db, const QString& companyId, const QString& from,
                              const QString& companyGstin, const QString& to) {
-    return Json::parse(gstr1Text(db, companyId, from, companyGstin, to));
+    const QByteArray text = gstr1Text(db, companyId, from, companyGstin, to);
+    return Json::parse(text.cbegin(), text.cend());
 }
 
-QString Gstr1JsonBuilder::buildAndEncode(SqliteDatabase& db, const QString& companyId,
-                                         const QString& from, const QString& companyGstin,
-                                         const QString& to) {
-    // Written as it is walked, never held as a tree: the same text as portalJsonText(build()).
-    return QString::fromStdString(gstr1Text(db, companyId, from, companyGstin, to));
+QByteArray Gstr1JsonBuilder::buildAndEncode(SqliteDatabase& db, const QString& companyId,
+                                            const QString& from, const QString& companyGstin,
+                                            const QString& to) {
+    // Written as it is walked, never held as a tree nor as UTF-16: the bytes of
+    // portalJsonText(build()).
+    return gstr1Text(db, companyId, from, companyGstin, to);
 }
 
 }  // namespace orvanta

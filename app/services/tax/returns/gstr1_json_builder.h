@@ -2,6 +2,7 @@
 // The GSTR-1 return of a period as the JSON document the GST portal's offline upload takes
 // (layout "GST3.2.2"), built from the GSTR-1 summary engine's sections and adjusted item lines.
 // Reads only; static and synchronous on the database the caller's unit of work gives it.
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include "utils/json.h"
@@ -29,10 +30,12 @@ class Gstr1JsonBuilder {
     // GstReturnHelper::readPeriod.
     static Json build(SqliteDatabase& db, const QString& companyId, const QString& from,
                       const QString& companyGstin, const QString& to);
-    // portalJsonText of build(), written as the document is walked (GstJsonText): the
-    // document is never held as a tree, and build() is this text parsed. RAISES as build().
-    static QString buildAndEncode(SqliteDatabase& db, const QString& companyId, const QString& from,
-                                  const QString& companyGstin, const QString& to);
+    // The file the portal takes: portalJsonText of build() as UTF-8, written as the document
+    // is walked (GstJsonText): the document is never held as a tree, and build() is this text
+    // parsed. RAISES as build().
+    static QByteArray buildAndEncode(SqliteDatabase& db, const QString& companyId,
+                                     const QString& from, const QString& companyGstin,
+                                     const QString& to);
 
     // The text of a portal JSON document: two spaces of indent per level, members in their
     // order, reals in their shortest form with at least one decimal (18.0, 1234.5), no final
