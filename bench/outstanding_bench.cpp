@@ -146,6 +146,28 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
     bench::peakMemory(state);
 }
 
+// The same into a fresh list each time, as the first read of a caller.
+void BM_BillWiseItemsOfTheDebtorsFirstRead(benchmark::State& state) {
+    SqliteDatabase& db = *osFixture().db;
+    QStringList codes;
+    for (const OutstandingParty& p :
+         OutstandingReportHelper::getPartiesInGroup(db, kOsCompany, kOsDebtors))
+        codes << p.accountCode;
+    size_t items = 0;
+    for (auto _ : state) {
+        BillWiseList all;
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+        items = all.size();
+        benchmark::DoNotOptimize(all.begin());
+    }
+    state.counters["items"] = static_cast<double>(items);
+    bench::goalAndReplayedFloor(state, db, 300, [&db, &codes] {
+        BillWiseList all;
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+    });
+    bench::peakMemory(state);
+}
+
 void BM_BillWiseBusiestCustomer(benchmark::State& state) {
     OsFixture& f = osFixture();
     size_t bills = 0;
@@ -207,6 +229,7 @@ BENCHMARK(BM_GroupSummaryDebtors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingDebtors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingCreditors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillWiseItemsOfTheDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillWiseItemsOfTheDebtorsFirstRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillWiseBusiestCustomer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingDebtorsPerParty)->Unit(benchmark::kMillisecond)->Iterations(1);
 
