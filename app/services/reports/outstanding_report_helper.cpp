@@ -106,7 +106,7 @@ struct AgeingTally {
 class AgeingDays {
   public:
     std::optional<qint64> of(QByteArrayView utf8) {
-        const int packed = packedOf(utf8);
+        const int packed = BillWiseList::packedDay(utf8);
         if (packed < 0) return std::nullopt;
         if (packed != lastPacked_) {
             auto found = byPacked_.constFind(packed);
@@ -123,17 +123,6 @@ class AgeingDays {
 
   private:
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
-    // yyyymmdd, or -1 when the text is not ten digits and dashes in that form.
-    static int packedOf(QByteArrayView t) {
-        if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
-        int packed = 0;
-        for (int i = 0; i < 10; ++i) {
-            if (i == 4 || i == 7) continue;
-            if (t[i] < '0' || t[i] > '9') return -1;
-            packed = packed * 10 + (t[i] - '0');
-        }
-        return packed;
-    }
     QHash<int, qint64> byPacked_;
     int lastPacked_ = -1;
     qint64 lastJd_ = kNoDay;

@@ -9,9 +9,13 @@ namespace orvanta {
 
 namespace {
 
-// A stored yyyy-mm-dd as the number yyyymmdd, which orders as the text does; -1 for any other
-// text.
-int packedDay(QByteArrayView t) {
+QString textOf(QByteArrayView utf8) {
+    return utf8.data() == nullptr ? QString() : QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+int BillWiseList::packedDay(QByteArrayView t) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
     int day = 0;
     for (int i = 0; i < 10; ++i) {
@@ -21,12 +25,6 @@ int packedDay(QByteArrayView t) {
     }
     return day;
 }
-
-QString textOf(QByteArrayView utf8) {
-    return utf8.data() == nullptr ? QString() : QString::fromUtf8(utf8);
-}
-
-}  // namespace
 
 void BillWiseList::start(const QStringList& codes, bool payable) {
     items_.clear();

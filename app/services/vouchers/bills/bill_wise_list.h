@@ -43,6 +43,9 @@ class BillWiseList {
         }
     };
     static constexpr quint32 kNoRefNo = 0xffffffffu;
+    // A stored yyyy-mm-dd as the number yyyymmdd, which orders as the text does; -1 for any
+    // other text.
+    static int packedDay(QByteArrayView text);
 
     // Fills the list with the bill-wise items of `partyCodes` as
     // VoucherDbHelper::billWiseItemsOf reads them (in its order, or as read with `inOrder`
