@@ -28,10 +28,11 @@
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/outstanding_report_helper.h"
+#include "services/vouchers/bills/bill_wise_list.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "sql_replay.h"
 #include "utils/freed_memory.h"
 #include "utils/money.h"
-#include "sql_replay.h"
 
 using namespace orvanta;
 
@@ -123,8 +124,30 @@ void BM_AgeingCreditors(benchmark::State& state) {
     ageingOf(state, kOsCreditors);
 }
 
-// The typed bill-wise items of every debtor, the engine's one read per source.
+// The typed bill-wise items of every debtor, the engine's one read per source, into one list
+// kept from a read to the next as a caller that reads again keeps it (its first read, into
+// pages the list takes fresh, is made before the timing).
 void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
+    SqliteDatabase& db = *osFixture().db;
+    QStringList codes;
+    for (const OutstandingParty& p :
+         OutstandingReportHelper::getPartiesInGroup(db, kOsCompany, kOsDebtors))
+        codes << p.accountCode;
+    BillWiseList all;
+    all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+    for (auto _ : state) {
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+        benchmark::DoNotOptimize(all.begin());
+    }
+    state.counters["items"] = static_cast<double>(all.size());
+    bench::goalAndReplayedFloor(state, db, 300, [&db, &codes, &all] {
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+    });
+    bench::peakMemory(state);
+}
+
+// The same into a fresh list each time, as the first read of a caller.
+void BM_BillWiseItemsOfTheDebtorsFirstRead(benchmark::State& state) {
     SqliteDatabase& db = *osFixture().db;
     QStringList codes;
     for (const OutstandingParty& p :
@@ -132,15 +155,15 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
         codes << p.accountCode;
     size_t items = 0;
     for (auto _ : state) {
-        const auto all = VoucherDbHelper::billWiseItemsOf(db, codes, kOsCompany,
-                                                          QStringLiteral("RECEIPT"), kOsDate);
+        BillWiseList all;
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
         items = all.size();
-        benchmark::DoNotOptimize(all.data());
+        benchmark::DoNotOptimize(all.begin());
     }
     state.counters["items"] = static_cast<double>(items);
     bench::goalAndReplayedFloor(state, db, 300, [&db, &codes] {
-        VoucherDbHelper::billWiseItemsOf(db, codes, kOsCompany, QStringLiteral("RECEIPT"),
-                                         kOsDate);
+        BillWiseList all;
+        all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
     });
     bench::peakMemory(state);
 }
@@ -206,6 +229,7 @@ BENCHMARK(BM_GroupSummaryDebtors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingDebtors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingCreditors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillWiseItemsOfTheDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BillWiseItemsOfTheDebtorsFirstRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BillWiseBusiestCustomer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgeingDebtorsPerParty)->Unit(benchmark::kMillisecond)->Iterations(1);
 

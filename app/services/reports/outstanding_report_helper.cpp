@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "services/accounts/account_group_helper.h"
-#include "utils/data_error.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/bills/bill_wise_list.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/data_error.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -52,39 +53,43 @@ QDate reportDay(const QString& reportDate) {
 bool receivable(const QString& groupCode) { return groupCode == kDebtors; }
 
 // The open items of one party: at least one paisa due, each with its age on the report day.
-std::vector<OutstandingBill> openBills(const std::vector<const BillWiseItem*>& items,
-                                       const QString& partyName, const QDate& day) {
+std::vector<OutstandingBill> openBills(const BillWiseList& items, const QString& partyName,
+                                       const QDate& day) {
     std::vector<OutstandingBill> bills;
-    for (const BillWiseItem* it : items) {
-        const qint64 due = it->balanceDue();
+    // A date's text and age, made once for the items that share it.
+    qint32 lastDay = -1;
+    QString lastDate;
+    qint64 lastAge = 0;
+    for (const BillWiseList::Item& it : items) {
+        const qint64 due = it.balanceDue();
         if (due < 1) continue;
-        const QDate refDay = storedDay(it->refDate);
-        if (!refDay.isValid())
-            throw DataError(QStringLiteral("The bill \"") + it->refNo + QStringLiteral("\" of ") +
-                            partyName + QStringLiteral(" has the date \"") + it->refDate +
-                            QStringLiteral("\", which is not a date"));
         OutstandingBill b;
-        b.source = it->sourceText();
-        b.vType = it->vType();
-        b.refId = it->refId;
-        b.refNo = it->refNo;
-        b.refDate = it->refDate;
-        b.sign = it->sign;
-        b.original = money::fromPaise(it->original);
-        b.adjusted = money::fromPaise(it->adjusted);
-        b.tds = money::fromPaise(it->tds);
+        if (it.day < 0 || it.day != lastDay) {
+            const QString refDate = items.refDate(it);
+            const QDate refDay = storedDay(refDate);
+            if (!refDay.isValid())
+                throw DataError(QStringLiteral("The bill \"") + items.refNo(it) +
+                                QStringLiteral("\" of ") + partyName +
+                                QStringLiteral(" has the date \"") + refDate +
+                                QStringLiteral("\", which is not a date"));
+            lastDay = it.day;
+            lastDate = refDate;
+            lastAge = refDay.daysTo(day);
+        }
+        b.source = items.sourceText(it);
+        b.vType = items.vType(it);
+        b.refId = it.refId;
+        b.refNo = items.refNo(it);
+        b.refDate = lastDate;
+        b.sign = it.sign;
+        b.original = money::fromPaise(it.original);
+        b.adjusted = money::fromPaise(it.adjusted);
+        b.tds = money::fromPaise(it.tds);
         b.balanceDue = money::fromPaise(due);
-        b.age = static_cast<int>(refDay.daysTo(day));
+        b.age = static_cast<int>(lastAge);
         bills.push_back(std::move(b));
     }
     return bills;
-}
-
-std::vector<const BillWiseItem*> pointersTo(const std::vector<BillWiseItem>& items) {
-    std::vector<const BillWiseItem*> out;
-    out.reserve(items.size());
-    for (const BillWiseItem& it : items) out.push_back(&it);
-    return out;
 }
 
 // What a group's ageing adds up for one party: its open items' balances in their age
@@ -101,7 +106,7 @@ struct AgeingTally {
 class AgeingDays {
   public:
     std::optional<qint64> of(QByteArrayView utf8) {
-        const int packed = packedOf(utf8);
+        const int packed = BillWiseList::packedDay(utf8);
         if (packed < 0) return std::nullopt;
         if (packed != lastPacked_) {
             auto found = byPacked_.constFind(packed);
@@ -118,17 +123,6 @@ class AgeingDays {
 
   private:
     static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
-    // yyyymmdd, or -1 when the text is not ten digits and dashes in that form.
-    static int packedOf(QByteArrayView t) {
-        if (t.size() != 10 || t[4] != '-' || t[7] != '-') return -1;
-        int packed = 0;
-        for (int i = 0; i < 10; ++i) {
-            if (i == 4 || i == 7) continue;
-            if (t[i] < '0' || t[i] > '9') return -1;
-            packed = packed * 10 + (t[i] - '0');
-        }
-        return packed;
-    }
     QHash<int, qint64> byPacked_;
     int lastPacked_ = -1;
     qint64 lastJd_ = kNoDay;
@@ -207,11 +201,11 @@ PartyBillWise OutstandingReportHelper::billWiseForParty(SqliteDatabase& db,
             opening = st.isNull(1) ? 0.0 : st.real(1);
         }
     }
-    const std::vector<BillWiseItem> items = VoucherDbHelper::billWiseItemsOf(
-        db, QStringList{accountCode}, companyId,
-        debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"), reportDate);
+    BillWiseList items;
+    items.read(db, QStringList{accountCode}, companyId,
+               debtors ? QStringLiteral("RECEIPT") : QStringLiteral("PAYMENT"), reportDate);
     PartyBillWise out;
-    out.bills = openBills(pointersTo(items), name, day);
+    out.bills = openBills(items, name, day);
     // A busy party has thousands of lines: its cached months answer for all but the months the
     // dates cut, as they do for the group's balances.
     const QString dayAfter = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "services/db/sqlite_database.h"
+#include "services/vouchers/bills/bill_wise_list.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/money.h"
 
@@ -54,34 +55,6 @@ QString tdsAgainst(const char* column, const char* ref, const char* party = "?")
 qint64 paiseRead(double raw) {
     return raw == 0.0 ? qint64(0) : money::toPaise(raw);
 }
-
-// The texts that repeat down the rows (dates, party codes) made once and shared by every item
-// that carries them; the row before is answered without hashing.
-class BillTexts {
-  public:
-    QString of(QByteArrayView utf8) {
-        if (utf8.data() == nullptr) return QString();  // NULL
-        if (!last_.isNull() && utf8 == QByteArrayView(lastKey_)) return last_;
-        const auto found = seen_.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
-        if (found != seen_.constEnd()) {
-            lastKey_ = found.key();
-            last_ = *found;
-            return last_;
-        }
-        const QString text = QString::fromUtf8(utf8);
-        const auto added = seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
-        lastKey_ = added.key();
-        last_ = text;
-        return text;
-    }
-    // Makes `text` the answer for its bytes (the caller's own copy of a party code).
-    void give(const QString& text) { seen_.insert(text.toUtf8(), text); }
-
-  private:
-    QHash<QByteArray, QString> seen_;
-    QByteArray lastKey_;
-    QString last_;
-};
 
 // Sums by item id, given as (id, sum) pairs. Row ids are mostly dense, so the sums sit in a
 // table by id; ids spread too thinly for that are found by halving.
@@ -293,120 +266,6 @@ class HeldText {
 SqlStatement itemsStatement(SqliteDatabase& db, const QString& sql, bool keep) {
     if (keep) return SqlStatement(db, sql, SqlStatement::KeepPrepared{});
     return SqlStatement(db, sql);
-}
-
-// A stored yyyy-mm-dd (its UTF-8 bytes or its text) as the number yyyymmdd, which orders as
-// the text does; -1 for any other text.
-int digitOf(char16_t c) {
-    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
-}
-char16_t unitOf(char c) {
-    return static_cast<char16_t>(static_cast<unsigned char>(c));
-}
-char16_t unitOf(QChar c) {
-    return c.unicode();
-}
-
-template <typename Text>
-int packedDay(const Text& text) {
-    if (text.size() != 10 || unitOf(text[4]) != u'-' || unitOf(text[7]) != u'-') return -1;
-    int day = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4 || i == 7) continue;
-        const int digit = digitOf(unitOf(text[i]));
-        if (digit < 0) return -1;
-        day = day * 10 + digit;
-    }
-    return day;
-}
-
-// The dates of the rows, each text made once: a stored yyyy-mm-dd is found by its number.
-class BillDates {
-  public:
-    QString of(QByteArrayView utf8) {
-        const int day = packedDay(utf8);
-        if (day < 0) return others_.of(utf8);
-        if (day == lastDay_) return last_;
-        auto found = byDay_.constFind(day);
-        if (found == byDay_.constEnd()) found = byDay_.insert(day, QString::fromUtf8(utf8));
-        lastDay_ = day;
-        last_ = *found;
-        return last_;
-    }
-
-  private:
-    QHash<int, QString> byDay_;
-    int lastDay_ = -1;
-    QString last_;
-    BillTexts others_;
-};
-
-// By party code, and a party's items by date; on one date bills, then opening bills, then
-// journals, each by id. The dates compare as numbers when every one is a yyyy-mm-dd, else as
-// texts. The items are moved into place one cycle of the order at a time, without a second
-// list of them; the rows come mostly party by party already, so a cycle stays near.
-void sortItems(std::vector<BillWiseItem>& items, const QStringList& partyCodes) {
-    struct Key {
-        int party;
-        int day;
-        BillWiseItem::Source source;
-        qint64 refId;
-        size_t at;
-    };
-    QStringList codes = partyCodes;
-    std::sort(codes.begin(), codes.end());
-    QHash<QString, int> rank;
-    for (int i = 0; i < codes.size(); ++i) rank.insert(codes[i], i);
-    std::vector<Key> keys;
-    keys.reserve(items.size());
-    bool packed = true;
-    int lastRank = 0;
-    const QString* lastParty = nullptr;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const BillWiseItem& it = items[i];
-        // Items of one party share its code's text: the one before answers most rows.
-        if (!lastParty || !it.partyCode.isSharedWith(*lastParty)) {
-            lastRank = rank.value(it.partyCode, -1);
-            lastParty = &it.partyCode;
-        }
-        const int day = packedDay(it.refDate);
-        packed = packed && day >= 0;
-        keys.push_back({lastRank, day, it.source, it.refId, i});
-    }
-    const auto bySourceAndId = [](const Key& a, const Key& b) {
-        if (a.source != b.source) return a.source < b.source;
-        return a.refId < b.refId;
-    };
-    if (packed) {
-        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-            if (a.party != b.party) return a.party < b.party;
-            if (a.day != b.day) return a.day < b.day;
-            return bySourceAndId(a, b);
-        });
-    } else {
-        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-            if (a.party != b.party) return a.party < b.party;
-            const int c = QString::compare(items[a.at].refDate, items[b.at].refDate);
-            if (c != 0) return c < 0;
-            return bySourceAndId(a, b);
-        });
-    }
-    std::vector<bool> placed(items.size(), false);
-    for (size_t start = 0; start < items.size(); ++start) {
-        if (placed[start]) continue;
-        BillWiseItem first = std::move(items[start]);
-        size_t to = start;
-        while (true) {
-            placed[to] = true;
-            const size_t from = keys[to].at;
-            if (from == start) {
-                items[to] = std::move(first);
-                break;
-            }
-            items[to] = std::move(items[from]);
-            to = from;
-        }
-    }
 }
 
 QString storedSide(const SqlStatement& st, int i) {
@@ -679,13 +538,12 @@ void VoucherDbHelper::eachBillWiseRow(SqliteDatabase& db, const QStringList& par
 
 namespace {
 
-// billWiseItemsOf's items with more than `dueAbove` paise due (-1: every item).
-std::vector<BillWiseItem> itemsDueAbove(SqliteDatabase& db, const QStringList& partyCodes,
-                                        const QString& companyId, const QString& voucherType,
-                                        const QString& asOnDate, bool inOrder, qint64 dueAbove) {
-    const bool payment = voucherType == QLatin1String("PAYMENT");
-    std::vector<BillWiseItem> items;
-    if (partyCodes.isEmpty()) return items;
+// The bill-wise items with more than `dueAbove` paise due (-1: every item) into `list`.
+void itemsDueAbove(BillWiseList& list, SqliteDatabase& db, const QStringList& partyCodes,
+                   const QString& companyId, const QString& voucherType, const QString& asOnDate,
+                   bool inOrder, qint64 dueAbove) {
+    list.start(partyCodes, voucherType == QLatin1String("PAYMENT"));
+    if (partyCodes.isEmpty()) return;
     if (partyCodes.size() > 1) {
         // Room for every bill and note of the company at once (their span of ids bounds them),
         // so the list is never copied as it grows: only what is filled takes memory.
@@ -693,41 +551,13 @@ std::vector<BillWiseItem> itemsDueAbove(SqliteDatabase& db, const QStringList& p
                                                      "- (SELECT MIN(id) FROM invoice_master) + 1"))
                                 .value_or(QVariant())
                                 .toLongLong();
-        if (span > 0 && span <= 4'000'000) items.reserve(static_cast<size_t>(span) + 1024);
+        if (span > 0 && span <= 4'000'000) list.reserve(static_cast<size_t>(span) + 1024);
     }
-    // Every item of a party shares the one copy of its code given, and every item of a date
-    // one text of it.
-    BillTexts otherParties;
-    BillDates dates;
     VoucherDbHelper::eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate,
                                      [&](const BillWiseRow& r) {
-        if (r.balanceDue() <= dueAbove) return;
-        BillWiseItem& it = items.emplace_back();
-        it.partyCode = r.party >= 0 ? partyCodes[r.party] : otherParties.of(r.partyCode);
-        it.source = r.source;
-        it.payable = payment;
-        it.isNote = r.isNote;
-        it.refId = r.refId;
-        it.refNo = r.refNoText();
-        it.refDate = dates.of(r.refDate);
-        switch (r.source) {
-            case BillWiseItem::Source::invoice:
-                it.drCr = r.isNote ? QStringLiteral("CR") : QStringLiteral("DR");
-                break;
-            case BillWiseItem::Source::openingBalance:
-                it.drCr = r.side.isEmpty() ? QStringLiteral("DR") : QString::fromUtf8(r.side);
-                break;
-            case BillWiseItem::Source::journal:
-                it.drCr = QStringLiteral("DR");
-                break;
-        }
-        it.sign = r.sign;
-        it.original = r.original;
-        it.adjusted = r.adjusted;
-        it.tds = r.tds;
-    });
-    if (inOrder) sortItems(items, partyCodes);
-    return items;
+                                         if (r.balanceDue() > dueAbove) list.add(r);
+                                     });
+    if (inOrder) list.sortByPartyAndDate();
 }
 
 // An open item's map, its keys inserted in their order at its end: no search down the map.
@@ -745,12 +575,22 @@ QVariantMap openItemMap(const QString& source, qint64 refId, const QString& refN
 
 }  // namespace
 
+void BillWiseList::read(SqliteDatabase& db, const QStringList& partyCodes, const QString& companyId,
+                        const QString& voucherType, const QString& asOnDate, bool inOrder) {
+    itemsDueAbove(*this, db, partyCodes, companyId, voucherType, asOnDate, inOrder, -1);
+}
+
 std::vector<BillWiseItem> VoucherDbHelper::billWiseItemsOf(SqliteDatabase& db,
                                                            const QStringList& partyCodes,
                                                            const QString& companyId,
                                                            const QString& voucherType,
                                                            const QString& asOnDate, bool inOrder) {
-    return itemsDueAbove(db, partyCodes, companyId, voucherType, asOnDate, inOrder, -1);
+    BillWiseList list;
+    list.read(db, partyCodes, companyId, voucherType, asOnDate, inOrder);
+    std::vector<BillWiseItem> items;
+    items.reserve(list.size());
+    for (const BillWiseList::Item& it : list) items.push_back(list.item(it));
+    return items;
 }
 
 std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyCode,
@@ -758,15 +598,17 @@ std::vector<QVariantMap> VoucherDbHelper::getBillWiseItems(const QString& partyC
                                                            const QString& voucherType,
                                                            const QString& asOnDate) {
     auto db = sharedDatabase();
+    BillWiseList list;
+    list.read(*db, QStringList{partyCode}, companyId, voucherType, asOnDate);
     std::vector<QVariantMap> rows;
-    for (const BillWiseItem& it :
-         billWiseItemsOf(*db, QStringList{partyCode}, companyId, voucherType, asOnDate)) {
-        rows.push_back({{QStringLiteral("source"), it.sourceText()},
-                        {QStringLiteral("v_type"), it.vType()},
+    rows.reserve(list.size());
+    for (const BillWiseList::Item& it : list) {
+        rows.push_back({{QStringLiteral("source"), list.sourceText(it)},
+                        {QStringLiteral("v_type"), list.vType(it)},
                         {QStringLiteral("ref_id"), it.refId},
-                        {QStringLiteral("ref_no"), it.refNo},
-                        {QStringLiteral("ref_date"), it.refDate},
-                        {QStringLiteral("dr_cr"), it.drCr},
+                        {QStringLiteral("ref_no"), list.refNo(it)},
+                        {QStringLiteral("ref_date"), list.refDate(it)},
+                        {QStringLiteral("dr_cr"), list.drCr(it)},
                         {QStringLiteral("sign"), it.sign},
                         {QStringLiteral("original"), money::fromPaise(it.original)},
                         {QStringLiteral("adjusted"), money::fromPaise(it.adjusted)},
@@ -827,12 +669,15 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(SqliteDatabase& b
     std::vector<QVariantMap> open;
     SqliteDatabase* const db = &books;
     // The typed items open by more than one paisa, in getBillWiseItems' order.
-    for (const BillWiseItem& bill :
-         itemsDueAbove(*db, QStringList{partyCode}, companyId, voucherType,
-                       QStringLiteral("9999-12-31"), true, 1)) {
+    BillWiseList bills;
+    itemsDueAbove(bills, *db, QStringList{partyCode}, companyId, voucherType,
+                  QStringLiteral("9999-12-31"), true, 1);
+    open.reserve(bills.size());
+    for (const BillWiseList::Item& bill : bills) {
         const bool opening = bill.source == BillWiseItem::Source::openingBalance;
-        open.push_back(openItemMap(bill.sourceText(), bill.refId, bill.refNo, bill.refDate,
-                                   flip && opening ? opposite(bill.drCr) : bill.drCr,
+        const QString side = bills.drCr(bill);
+        open.push_back(openItemMap(bills.sourceText(bill), bill.refId, bills.refNo(bill),
+                                   bills.refDate(bill), flip && opening ? opposite(side) : side,
                                    bill.balanceDue()));
     }
 

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QDate>
 #include <QtCore/QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <functional>
+#include <random>
 #include <tuple>
 
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
+#include "services/vouchers/bills/bill_wise_list.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/money.h"
 
 using namespace orvanta;
 using namespace orvanta::test;
@@ -553,5 +557,150 @@ TEST_F(BillWise, AnEmptyBillNumberStaysEmptyNotMissing) {
         ASSERT_EQ(items.size(), 1u) << codes.size();
         EXPECT_TRUE(items[0].refNo.isEmpty()) << codes.size();
         EXPECT_FALSE(items[0].refNo.isNull()) << codes.size();
+    }
+}
+
+// Random books of two debtors and two creditors: bills and notes of both sides, some cancelled,
+// some dated in another form; opening bills of every stored side and reference; receipts and
+// payments clearing them in part, some cancelled or late; TDS journals and journal bills. One
+// kept list read for the group, then party by party, then for the group again, holds each
+// party's items as its own map answer gives them: every field, in order.
+TEST_F(BillWise, AKeptListHoldsEachPartysItemsAsItsMapsGiveThem) {
+    const QString zed = QStringLiteral("ZCUST");
+    const QString early = QStringLiteral("ASUPP");
+    books_->ledger(zed, QStringLiteral("Zed"), QStringLiteral("GRP_SUNDRY_DEBTORS"));
+    books_->ledger(early, QStringLiteral("Early"), QStringLiteral("GRP_SUNDRY_CREDITORS"));
+    const QStringList parties{kCustomer, zed, kSupplier, early};
+    std::mt19937 random(115);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto day = [&] {
+        // Now and then a date of another form, which sorts as a text.
+        if (pick(25) == 0)
+            return QStringLiteral("2024/05/%1").arg(1 + pick(28), 2, 10, QChar(u'0'));
+        return QDate(2024, 4, 1).addDays(pick(180)).toString(Qt::ISODate);
+    };
+    const auto amount = [&] { return (100 + pick(500000)) / 100.0; };
+    struct Target {
+        const char* column;
+        qint64 id;
+        QString party;
+    };
+    std::vector<Target> targets;
+    const QString types[] = {QStringLiteral("SALE"), QStringLiteral("CREDIT_NOTE"),
+                             QStringLiteral("PURCHASE"), QStringLiteral("DEBIT_NOTE")};
+    for (int i = 0; i < 60; ++i) {
+        const QString& type = types[pick(4)];
+        const QString& party = parties[(type == types[0] || type == types[1] ? 0 : 2) + pick(2)];
+        const double grand = amount();
+        const qint64 id =
+            books_->bill({.type = type,
+                          .no = pick(15) == 0 ? QString() : QStringLiteral("B%1").arg(i),
+                          .date = day(),
+                          .party = party,
+                          .taxable = grand,
+                          .grand = grand,
+                          .cancelled = pick(10) == 0});
+        targets.push_back({"against_invoice_id", id, party});
+        if (pick(5) == 0)
+            books_->journal(
+                {.no = QStringLiteral("T%1").arg(i),
+                 .date = day(),
+                 .lines = {{party, QStringLiteral("DEBIT"), grand / 10},
+                           {QStringLiteral("ACC_TDS_RENT"), QStringLiteral("CREDIT"), grand / 10}},
+                 .cancelled = pick(6) == 0,
+                 .tdsAgainstInvoice = id});
+    }
+    const QString sides[] = {QStringLiteral("DR"), QStringLiteral("CR"), QString(),
+                             QStringLiteral("Cr")};
+    for (int i = 0; i < 12; ++i) {
+        const QString& party = parties[pick(4)];
+        // A reference of its own, a blank one or none.
+        const int ref = pick(3);
+        const qint64 id = books_->openingBill(party,
+                                              ref == 0   ? QVariant(QStringLiteral("OB%1").arg(i))
+                                              : ref == 1 ? QVariant(QStringLiteral(""))
+                                                         : QVariant(),
+                                              day(), amount(), sides[pick(4)]);
+        targets.push_back({"against_opening_bill_id", id, party});
+    }
+    for (int i = 0; i < 8; ++i) {
+        const QString& party = parties[2 + pick(2)];
+        const double original = amount();
+        const qint64 id = books_->journal(
+            {.no = QStringLiteral("JB%1").arg(i),
+             .date = day(),
+             .lines = {{QStringLiteral("ACC_OFFICE_RENT"), QStringLiteral("DEBIT"), original},
+                       {party, QStringLiteral("CREDIT"), original}},
+             .cancelled = pick(8) == 0,
+             .partyBillNo = QStringLiteral("PB-%1").arg(i)});
+        targets.push_back({"against_journal_id", id, party});
+        if (pick(3) == 0)
+            books_->journal({.no = QStringLiteral("TJ%1").arg(i),
+                             .date = day(),
+                             .lines = {{party, QStringLiteral("DEBIT"), original / 20}},
+                             .tdsAgainstJournal = id});
+    }
+    for (int i = 0; i < 70; ++i) {
+        const Target& t = targets[static_cast<size_t>(pick(static_cast<int>(targets.size())))];
+        const bool paid = t.party == kSupplier || t.party == early;
+        const double cleared = amount() / 4;
+        books_->clearance(
+            voucher(paid ? QStringLiteral("PAYMENT") : QStringLiteral("RECEIPT"),
+                    QStringLiteral("V%1").arg(i), day(), t.party, cleared, pick(10) == 0),
+            QStringLiteral("AGAINST_BILL"), QString::fromUtf8(t.column), t.id, cleared);
+    }
+
+    BillWiseList kept;
+    for (const QString& side : {QStringLiteral("RECEIPT"), QStringLiteral("PAYMENT")}) {
+        for (const QString& asOn : {QStringLiteral("2024-06-30"), QStringLiteral("9999-12-31")}) {
+            SCOPED_TRACE(QString(side + QLatin1Char(' ') + asOn).toStdString());
+            std::vector<QVariantMap> maps;
+            QStringList sorted = parties;
+            sorted.sort();
+            for (const QString& party : sorted)
+                for (QVariantMap& m : VoucherDbHelper::getBillWiseItems(party, kCo, side, asOn))
+                    maps.push_back(std::move(m));
+            ASSERT_GT(maps.size(), 10u);
+            const auto holds = [&](const BillWiseList& list, size_t from, const QString& party) {
+                size_t at = from;
+                for (const BillWiseList::Item& it : list) {
+                    if (!party.isEmpty()) {
+                        EXPECT_EQ(list.partyCode(it), party);
+                    }
+                    if (at >= maps.size()) {
+                        ADD_FAILURE() << "more items than maps";
+                        break;
+                    }
+                    const QVariantMap& m = maps[at++];
+                    SCOPED_TRACE(m.value(QStringLiteral("ref_no")).toString().toStdString());
+                    EXPECT_EQ(list.sourceText(it), m.value(QStringLiteral("source")).toString());
+                    EXPECT_EQ(list.vType(it), m.value(QStringLiteral("v_type")).toString());
+                    EXPECT_EQ(it.refId, m.value(QStringLiteral("ref_id")).toLongLong());
+                    const QString refNo = m.value(QStringLiteral("ref_no")).toString();
+                    EXPECT_EQ(list.refNo(it), refNo);
+                    EXPECT_EQ(list.refNo(it).isNull(), refNo.isNull());
+                    EXPECT_EQ(list.refDate(it), m.value(QStringLiteral("ref_date")).toString());
+                    EXPECT_EQ(list.drCr(it), m.value(QStringLiteral("dr_cr")).toString());
+                    EXPECT_EQ(it.sign, m.value(QStringLiteral("sign")).toInt());
+                    EXPECT_EQ(it.original, money::toPaise(num(m, "original")));
+                    EXPECT_EQ(it.adjusted, money::toPaise(num(m, "adjusted")));
+                    EXPECT_EQ(it.tds, money::toPaise(num(m, "tds")));
+                    EXPECT_EQ(it.balanceDue(), money::toPaise(num(m, "balance_due")));
+                }
+                return at;
+            };
+            kept.read(*db_, parties, kCo, side, asOn);
+            EXPECT_EQ(kept.size(), maps.size());
+            holds(kept, 0, QString());
+            size_t from = 0;
+            for (const QString& party : sorted) {
+                kept.read(*db_, {party}, kCo, side, asOn);
+                from = holds(kept, from, party);
+            }
+            EXPECT_EQ(from, maps.size());
+            kept.read(*db_, parties, kCo, side, asOn);
+            EXPECT_EQ(kept.size(), maps.size());
+            holds(kept, 0, QString());
+        }
     }
 }
