@@ -11,6 +11,7 @@
 #include "busy_import_books.h"
 #include "fakes/busy_export_generator.h"
 #include "fakes/busy_export_writer.h"
+#include "fakes/kept_totals_check.h"
 #include "fakes/qstring_print.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
@@ -537,3 +538,14 @@ TEST(BusyImportRun, AGeneratedCompanyImportsWholeAndOnce) {
 }
 
 }  // namespace
+
+// The vouchers an import writes at once leave every date of the company marked; the import
+// derives them before it answers, so the first report after it has no day to derive.
+TEST(BusyImportRun, TheKeptTotalsStandBuiltWhenTheImportAnswers) {
+    BusyBooks b;
+    BusyGeneratedExport gen = BusyGeneratedExport::make(20242, 800);
+    BusyImporter::run(*b.db, kCo, BusyGeneratedExport::planFor(BusyData::merge(std::move(gen.files))),
+                      BusyBooks::kGstin);
+    ASSERT_GT(gen.invoices, 100);
+    EXPECT_EQ(keptTotalsFault(*b.db, kCo, BusyBooks::kGstin), QString());
+}
