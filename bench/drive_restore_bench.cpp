@@ -40,8 +40,8 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
-#include "services/tax/returns/kept_totals_ahead.h"
 #include "services/reports/voucher_bulk_write.h"
+#include "services/tax/returns/kept_totals_ahead.h"
 #include "utils/outside_json.h"
 
 using namespace orvanta;

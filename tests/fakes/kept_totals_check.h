@@ -14,17 +14,17 @@
 
 namespace orvanta::test {
 
-inline QString keptTotalsFault(SqliteDatabase& db, const QString& companyId,
-                               const QString& gstin) {
+inline QString keptTotalsFault(SqliteDatabase& db, const QString& companyId, const QString& gstin) {
     if (!LedgerMonthTotals::intact(db)) return QStringLiteral("the month totals are not made");
     if (!Gstr9KeptTotals::intact(db)) return QStringLiteral("the return's sums are not made");
     for (const char* marks : {"ledger_month_marks", "gstr9_kept_marks"}) {
-        const qint64 left = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                          QLatin1String(marks) +
-                                          QStringLiteral(" WHERE company_id = ?"),
-                                      {companyId})
-                                ->toLongLong();
-        if (left > 0) return QStringLiteral("%1 days left in %2").arg(left).arg(QLatin1String(marks));
+        const qint64 left =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(marks) +
+                          QStringLiteral(" WHERE company_id = ?"),
+                      {companyId})
+                ->toLongLong();
+        if (left > 0)
+            return QStringLiteral("%1 days left in %2").arg(left).arg(QLatin1String(marks));
     }
     if (!db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM gstr9_kept_days WHERE "
                                   "company_id = ?)"),
