@@ -14,6 +14,22 @@
 
 namespace orvanta::test {
 
+// The return's figures in paise, row by row, with its portal tables' text.
+inline QStringList gstr9Figures(const Gstr9SummaryResult& r) {
+    QStringList out;
+    for (const GstSectionRow& row : r.rows)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(row.label)
+                   .arg(money::toPaise(row.taxableValue))
+                   .arg(money::toPaise(row.cgst))
+                   .arg(money::toPaise(row.sgst))
+                   .arg(money::toPaise(row.igst));
+    for (const Json* t :
+         {&r.jsonTable4, &r.jsonTable5, &r.jsonTable6, &r.jsonTable7, &r.jsonTable10})
+        out << QString::fromStdString(t->dump());
+    return out;
+}
+
 inline QString keptTotalsFault(SqliteDatabase& db, const QString& companyId, const QString& gstin) {
     if (!LedgerMonthTotals::intact(db)) return QStringLiteral("the month totals are not made");
     if (!Gstr9KeptTotals::intact(db)) return QStringLiteral("the return's sums are not made");
@@ -34,20 +50,9 @@ inline QString keptTotalsFault(SqliteDatabase& db, const QString& companyId, con
     const QString from = QStringLiteral("2000-01-01"), to = QStringLiteral("2099-12-31");
     const std::optional<Gstr9BillTotals> kept = Gstr9KeptTotals::read(db, companyId, from, to);
     if (!kept) return QStringLiteral("the kept sums were not read");
-    const auto paiseOf = [](const Gstr9SummaryResult& r) {
-        QStringList out;
-        for (const GstSectionRow& row : r.rows)
-            out << QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(row.label)
-                       .arg(money::toPaise(row.taxableValue))
-                       .arg(money::toPaise(row.cgst))
-                       .arg(money::toPaise(row.sgst))
-                       .arg(money::toPaise(row.igst));
-        return out;
-    };
-    const QStringList fromKept = paiseOf(Gstr9ReturnHelper::annualData(*kept));
+    const QStringList fromKept = gstr9Figures(Gstr9ReturnHelper::annualData(*kept));
     const QStringList derived =
-        paiseOf(Gstr9ReturnHelper::deriveAnnualData(db, companyId, from, to));
+        gstr9Figures(Gstr9ReturnHelper::deriveAnnualData(db, companyId, from, to));
     if (fromKept != derived)
         return QStringLiteral("kept\n") + fromKept.join(u'\n') + QStringLiteral("\nderived\n") +
                derived.join(u'\n');
