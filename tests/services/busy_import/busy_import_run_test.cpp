@@ -447,6 +447,9 @@ TEST(BusyImportRun, TheMonthCacheAndIndexesComeBackAsTheyWere) {
         b.voucher(K::contra, QStringLiteral("C1"), {dr(QStringLiteral("HDFC Bank"), 5), cr(QStringLiteral("Cash"), 5)}, {},
                   QStringLiteral("2024-08-15"))
             .cancelled = true;
+        // The annual return's kept sums made, as the company's first read of the return makes
+        // them: the bulk write lifts their triggers too and puts them back.
+        ASSERT_TRUE(Gstr9KeptTotals::refresh(*b.db, kCo));
         const QString schemaSql = QStringLiteral(
             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('index', "
             "'trigger') ORDER BY name");
@@ -547,5 +550,5 @@ TEST(BusyImportRun, TheKeptTotalsStandBuiltWhenTheImportAnswers) {
     BusyImporter::run(*b.db, kCo, BusyGeneratedExport::planFor(BusyData::merge(std::move(gen.files))),
                       BusyBooks::kGstin);
     ASSERT_GT(gen.invoices, 100);
-    EXPECT_EQ(keptTotalsFault(*b.db, kCo, BusyBooks::kGstin), QString());
+    EXPECT_EQ(keptTotalsFault(*b.db, kCo, BusyBooks::kGstin).toStdString(), "");
 }

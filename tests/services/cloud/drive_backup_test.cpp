@@ -295,7 +295,7 @@ TEST_F(DriveBackupTest, TheKeptTotalsStandBuiltWhenTheRestoreAnswers) {
         KeptTotalsAhead::bringUpToDate(books, companyId);
     });
     ASSERT_EQ(QCoro::waitFor(service.restoreFromDrive(kHere, kEmail)), RestoreResult::success);
-    EXPECT_EQ(test::keptTotalsFault(*db, kHere, u"03ABCDE1234F1Z5"_s), QString());
+    EXPECT_EQ(test::keptTotalsFault(*db, kHere, u"03ABCDE1234F1Z5"_s).toStdString(), "");
 }
 
 // ---- status ---------------------------------------------------------------------------------
