@@ -10,7 +10,7 @@
 // The floor (on the whole restore's line, one run after it): the plain work of the same rows,
 // the file read once through the JSON parser building nothing (parse_ms), and the rows copied
 // with INSERT ... SELECT from the generated books (write_ms), in one transaction with the same
-// bulk write as the restore.
+// bulk write as the restore and the same derivation of the totals kept ahead of the reads.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
@@ -41,6 +41,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/voucher_bulk_write.h"
+#include "services/tax/returns/kept_totals_ahead.h"
 #include "utils/outside_json.h"
 
 using namespace orvanta;
@@ -242,6 +243,7 @@ void restoreFloor(benchmark::State& state) {
         }
         for (const QString& sql : statements) db->execute(sql, {kBackedUp});
         bulk.finish();
+        KeptTotalsAhead::bringUpToDate(*db, kBackedUp);
         txn.commit();
     }
     db->execute(u"DETACH DATABASE src"_s);
@@ -260,7 +262,10 @@ void BM_WholeRestore(benchmark::State& state) {
     if (!orvanta::bench::resetPeak()) state.counters["peak_before_MiB"] = before;
     for (auto _ : state) {
         const QString id = freshCompany(f);
-        DriveBackupService service;
+        // As the program makes it: the restore leaves the kept totals built.
+        DriveBackupService service([](SqliteDatabase& db, const QString& companyId) {
+            KeptTotalsAhead::bringUpToDate(db, companyId);
+        });
         const auto start = std::chrono::steady_clock::now();
         const RestoreResult r = QCoro::waitFor(service.restoreFromDrive(id, kEmail));
         state.counters["wall_ms"] =

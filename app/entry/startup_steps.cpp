@@ -34,6 +34,7 @@
 #include "services/prefs/voucher_config_prefs.h"
 #include "services/setup/installer_choice.h"
 #include "services/tax/gst/company_gst_helper.h"
+#include "services/tax/returns/kept_totals_ahead.h"
 #include "theme/app_colors.h"
 #include "utils/money.h"
 #include "utils/startup_log.h"
@@ -98,7 +99,10 @@ QCoro::Task<> callCloudCore(MessageChannel core, QString method, Json args) {
 // outside the coroutine: GCC 12 rejects braced JSON literals inside coroutine bodies.)
 QCoro::Task<> startCloudClient() {
     // The drive backup talks to the account's drive from here on.
-    DriveSyncService::setInstance(std::make_unique<DriveBackupService>());
+    DriveSyncService::setInstance(
+        std::make_unique<DriveBackupService>([](SqliteDatabase& db, const QString& companyId) {
+            KeptTotalsAhead::bringUpToDate(db, companyId);
+        }));
     return callCloudCore(MessageChannel(QStringLiteral("cloud_core")), QStringLiteral("configure"),
                          Json{{"project", DeploymentSettings::instance().cloudProject}});
 }

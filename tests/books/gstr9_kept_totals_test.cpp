@@ -13,6 +13,7 @@
 #include <random>
 
 #include "books/random_books.h"
+#include "fakes/kept_totals_check.h"
 #include "fakes/utf8_text.h"
 #include "services/accounts/account_master_store.h"
 #include "services/db/chart/ledger_merges.h"
@@ -39,22 +40,6 @@ const std::pair<const char*, const char*> kPeriods[] = {
     {"2026-03-31", "2026-03-31"},
 };
 
-// The figures in paise, row by row, with the portal tables' text.
-QStringList figuresOf(const Gstr9SummaryResult& r) {
-    QStringList out;
-    for (const GstSectionRow& row : r.rows)
-        out << QStringLiteral("%1 %2 %3 %4 %5")
-                   .arg(row.label)
-                   .arg(money::toPaise(row.taxableValue))
-                   .arg(money::toPaise(row.cgst))
-                   .arg(money::toPaise(row.sgst))
-                   .arg(money::toPaise(row.igst));
-    for (const Json* t :
-         {&r.jsonTable4, &r.jsonTable5, &r.jsonTable6, &r.jsonTable7, &r.jsonTable10})
-        out << QString::fromStdString(t->dump());
-    return out;
-}
-
 class KeptSumsSteps {
   public:
     KeptSumsSteps(RandomBooks& books, unsigned seed) : books_(books), random_(seed) {}
@@ -70,9 +55,9 @@ class KeptSumsSteps {
                 ADD_FAILURE() << "the kept sums were not read after " << after.toStdString();
                 return false;
             }
-            const QStringList fromKept = figuresOf(Gstr9ReturnHelper::annualData(*kept));
+            const QStringList fromKept = gstr9Figures(Gstr9ReturnHelper::annualData(*kept));
             const QStringList derived =
-                figuresOf(Gstr9ReturnHelper::deriveAnnualData(db, co, s(from), s(to)));
+                gstr9Figures(Gstr9ReturnHelper::deriveAnnualData(db, co, s(from), s(to)));
             if (fromKept != derived) {
                 ADD_FAILURE() << "after " << after.toStdString() << ", " << from << ".." << to
                               << ":\n kept    " << fromKept.join(s("\n         ")).toStdString()

@@ -538,3 +538,182 @@ TEST(SheetFileCsv, MoreThanTwoMillionCellsAreRefused) {
     EXPECT_EQ(refusal(QByteArray(2'000'000, ',')), uiText("sheet_too_large"));
     EXPECT_EQ(rowsOf(QByteArray(1000, ','))[0].size(), 1001);
 }
+
+namespace {
+
+// A workbook of one worksheet given whole, as its member holds it, with shared strings given
+// whole too (none when empty).
+QByteArray bookOfWorksheet(const QByteArray& worksheet, const QByteArray& shared = {}) {
+    Members members{
+        {"xl/workbook.xml",
+         xml((QByteArray("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
+              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"))},
+        {"xl/_rels/workbook.xml.rels",
+         xml("<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+             "</Relationships>")},
+        {"xl/worksheets/sheet1.xml", worksheet},
+    };
+    if (!shared.isEmpty()) members.emplace_back(QByteArray("xl/sharedStrings.xml"), shared);
+    return zipOf(members);
+}
+
+QByteArray worksheetOf(const QByteArray& sheetData) {
+    return xml(QByteArray("<worksheet xmlns=\"") + kMain +
+               "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+               "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" "
+               "mc:Ignorable=\"x14ac\"><sheetData>" +
+               sheetData + "</sheetData></worksheet>");
+}
+
+QByteArray sharedOf(const QByteArray& items) {
+    return xml(QByteArray("<sst xmlns=\"") + kMain + "\" count=\"9\" uniqueCount=\"9\">" + items +
+               "</sst>");
+}
+
+// What a read gives as one text: every sheet's rows with their widths, or the refusal.
+QString outcome(const QByteArray& bytes) {
+    try {
+        QString out;
+        for (const SheetTable& t : SheetFile::read(bytes)) {
+            out += t.name + u'\n';
+            for (const QStringList& row : t.rows)
+                out += QString::number(row.size()) + u':' + row.join(u'|') + u'\n';
+        }
+        return out;
+    } catch (const SheetFormatError& e) {
+        return QStringLiteral("refused: ") + e.message();
+    }
+}
+
+// The read with the full XML reader alone.
+QString fullOutcome(const QByteArray& bytes) {
+    SheetFile::readXmlInFullForTests(true);
+    const QString out = outcome(bytes);
+    SheetFile::readXmlInFullForTests(false);
+    return out;
+}
+
+}  // namespace
+
+// A workbook's worksheets and shared strings are read by a plain reader of the XML its writers
+// make, and whatever that reader does not take is read by the full one: either way the same
+// cells, and the same refusal.
+TEST(SheetFileXlsx, ThePlainReaderReadsAsTheFullReaderDoes) {
+    const QByteArray shared = sharedOf(
+        "<si><t>Ravi</t></si><si>\r\n  <r><t xml:space=\"preserve\">Ravi </t></r>\n"
+        "<r><rPr><b/></rPr><t>&amp; Sons\r\n\xE0\xA4\xA8</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t>"
+        "</rPh></si><si><t>a_x000D_b &#x1F600;</t></si>");
+    const QByteArray plainCells =
+        "<row r=\"1\" spans=\"1:5\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
+        "a &amp; b &lt;c&gt; &quot;d&apos; &#65;&#x928;</t></is></c><c r='B1' t = \"s\"><v> 1 "
+        "</v></c><c r=\"AA1\"><v>&#49;2.50</v></c><c r=\"ab1\" t=\"str\"><v>x_x0041_</v></c>"
+        "</row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">one\r\ntwo"
+        "\rthree\n</t></is></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"C2\" t=\"s\"><v>0</v></c>"
+        "</row><row r=\"3\"><c r=\"A3\"><v>\xC2\xA0 7 </v></c><c r=\"B3\" s=\"1\"/><c r=\"C3\" "
+        "t=\"s\"><v></v></c><c r=\"D3\" t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c></row>"
+        "<row r=\"5\"/><row><c><v>1e3</v></c><c r=\"ZZ6\"><v>-0.5</v></c></row>"
+        "<row r=\"7\" xmlns:q=\"urn:q\" q:height=\"3\"><q:c r=\"A7\"><q:v>9</q:v></q:c></row>";
+    const QByteArray prefixed =
+        xml("<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Ravi</x:t></x:is>"
+            "</x:c><x:c r=\"B1\"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>\r\n");
+    const QByteArray oneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    const QByteArray body = worksheetOf(oneCell).mid(
+        qsizetype(strlen(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)")));
+    struct Case {
+        const char* what;
+        QByteArray worksheet;
+        QByteArray shared;
+        bool refused;
+    } cases[] = {
+        // What the plain reader takes.
+        {"references, quotes, columns past Z", worksheetOf(plainCells), shared, false},
+        {"prefixed elements", prefixed, {}, false},
+        {"no declaration", body, {}, false},
+        // What the full reader takes over.
+        {"a comment", worksheetOf("<!-- note -->" + oneCell), shared, false},
+        {"CDATA",
+         worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>&]]>"
+                     "</t></is></c></row>"),
+         {},
+         false},
+        {"an instruction", worksheetOf("<?mso x?>" + oneCell), {}, false},
+        {"Latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+             QByteArray(body).replace("1</v>", "\xE9</v>"),
+         {},
+         false},
+        {"a tab in a value",
+         worksheetOf("<row r=\"\t1\"><c r=\"A1\"><v>1</v></c></row>"),
+         {},
+         false},
+        {"a comment in the shared strings", worksheetOf(plainCells),
+         sharedOf("<!-- x --><si><t>a</t></si>"), false},
+        // Broken, and refused.
+        {"an undeclared prefix", worksheetOf("<y:row r=\"1\"/>"), {}, true},
+        {"tags crossed", worksheetOf("<row><c><v>1</v></row></c>"), {}, true},
+        {"an attribute twice", worksheetOf("<row r=\"1\" r=\"2\"/>"), {}, true},
+        {"]]> in text", worksheetOf("<row><c><v>1]]>2</v></c></row>"), {}, true},
+        {"a control character", worksheetOf("<row><c><v>1\x01</v></c></row>"), {}, true},
+        {"bytes not UTF-8", worksheetOf("<row><c><v>1\xFF</v></c></row>"), {}, true},
+        {"an entity not declared", worksheetOf("<row><c><v>&nbsp;</v></c></row>"), {}, true},
+        {"character zero", worksheetOf("<row><c><v>&#0;</v></c></row>"), {}, true},
+        {"text after the root", worksheetOf(oneCell) + "x", {}, true},
+        {"a second root", worksheetOf(oneCell) + "<worksheet/>", {}, true},
+        {"cut short", worksheetOf(oneCell).chopped(3), {}, true},
+        {"space before the declaration", " " + worksheetOf(oneCell), {}, true},
+        {"a broken shared string", worksheetOf(plainCells), sharedOf("<si><t>&bogus;</t></si>"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray book = bookOfWorksheet(c.worksheet, c.shared);
+        const QString plain = outcome(book);
+        EXPECT_EQ(plain, fullOutcome(book));
+        EXPECT_EQ(plain.startsWith(u"refused: "), c.refused) << plain.toStdString();
+    }
+    const Rows read = rowsOf(bookOfWorksheet(worksheetOf(plainCells), shared));
+    ASSERT_EQ(read.size(), 7u);
+    QStringList first = r("a & b <c> \"d' A\u0928", "Ravi & Sons\n\u0928");
+    while (first.size() < 26) first << QString();
+    EXPECT_EQ(read[0], first + r("12.5", "xA"));
+    EXPECT_EQ(read[1], r("one\ntwo\nthree", "a\rb \U0001F600", "Ravi"));
+    EXPECT_EQ(read[2], r("7", "", "", "TRUE", "#N/A"));
+    EXPECT_EQ(read[5].size(), 702);
+    EXPECT_EQ(read[5].back(), QStringLiteral("-0.5"));
+    EXPECT_EQ(read[6], r("9"));
+}
+
+// References, line breaks and "]" cut by the 64 KiB chunks the reader takes read whole; a
+// worksheet the full reader reads again after the plain one gave up near its end is read under
+// the caps it started with.
+TEST(SheetFileXlsx, AWorksheetReadAgainKeepsItsCapsAndCutReferencesReadWhole) {
+    QByteArray cut;
+    QString expected;
+    for (int i = 0; i < 20000; ++i) {
+        cut += "&amp;&#x928;\r\n]";
+        expected += QStringLiteral("&\u0928\n]");
+    }
+    const QByteArray book =
+        bookOfWorksheet(worksheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + cut +
+                                    "</t></is></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"),
+                        sharedOf("<si><t>" + cut + "</t></si>"));
+    EXPECT_EQ(rowsOf(book), (Rows{r(expected.trimmed(), expected.trimmed())}));
+    EXPECT_EQ(outcome(book), fullOutcome(book));
+
+    SheetFile::setInflateCapsForTests(std::pair<qint64, qint64>{4 << 20, 8 << 20});
+    struct DefaultCapsAfter {
+        ~DefaultCapsAfter() { SheetFile::setInflateCapsForTests(std::nullopt); }
+    } defaultCapsAfter;
+    QByteArray rows;
+    for (int n = 1; n <= 60000; ++n) {
+        const QByteArray at = QByteArray::number(n);
+        rows += "<row r=\"" + at + "\"><c r=\"A" + at + "\"><v>" + at + "</v></c><c r=\"B" + at +
+                "\" t=\"inlineStr\"><is><t>Party " + at + " Traders</t></is></c></row>";
+    }
+    const QByteArray worksheet = worksheetOf(rows + "<!-- the last row -->");
+    ASSERT_GT(worksheet.size(), 5 << 20);
+    const Rows read = rowsOf(bookOfWorksheet(worksheet));
+    ASSERT_EQ(read.size(), 60000u);
+    EXPECT_EQ(read.back(), r("60000", "Party 60000 Traders"));
+}

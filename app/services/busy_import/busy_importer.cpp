@@ -11,6 +11,7 @@
 #include "services/fy/financial_year_helper.h"
 #include "services/reports/ledger_report_helper.h"
 #include "services/reports/voucher_bulk_write.h"
+#include "services/tax/returns/kept_totals_ahead.h"
 #include "utils/clock.h"
 #include "utils/money.h"
 #include "utils/text/name_key.h"
@@ -79,6 +80,10 @@ class BusyRun {
             bulk.finish();
             _financialYear();
             _prove();
+            // The vouchers left every date of the company marked: the month totals and the
+            // annual return's kept sums are derived here, as part of the import, not by the
+            // first report the user opens after it.
+            KeptTotalsAhead::bringUpToDate(db_, companyId_);
             txn.commit();
         }
         const std::pair<const char*, BusyVoucherKind> kNumbered[] = {

@@ -27,7 +27,8 @@ class BusyImporter {
 
     // Writes the plan into the empty company in one immediate transaction: groups, ledgers
     // (new or merged), bill-wise openings, items, every voucher, the export's financial year;
-    // then proves every ledger's balance against the export's closing balance and commits.
+    // then proves every ledger's balance against the export's closing balance, derives the
+    // company's month totals and the annual return's kept sums, and commits.
     // Writes no change-log rows and asks for no sync. `db` must be the company's own database
     // (the balance proof reads the books through it) and must not be inside a transaction.
     // RAISES BusyImportRefusal for the import's own refusals and DataError for the database or

@@ -366,6 +366,7 @@ QCoro::Task<RestoreResult> DriveBackupService::restoreFromDrive(QString companyI
                 applyBatchFile(txn, batchFile, backupId, tally);
             }
             if (!moved) adoptIdentity(*db, backupId, companyId);
+            if (bringTotalsUpToDate_) bringTotalsUpToDate_(*db, companyId);
             // What came from the drive is on the drive already.
             db->execute(QStringLiteral(
                             "UPDATE sync_log SET sync_status = 'SYNCED' WHERE company_id = ? AND "

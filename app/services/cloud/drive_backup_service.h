@@ -23,6 +23,14 @@ class SqliteDatabase;
 
 class DriveBackupService : public DriveSyncService {
   public:
+    // What a restore runs on the company's books inside its transaction, before it answers:
+    // the totals the reads keep ahead of the books brought up to date (KeptTotalsAhead, which
+    // this room cannot reach), so that the first report after a restore derives nothing.
+    using BringTotalsUpToDate = std::function<void(SqliteDatabase& db, const QString& companyId)>;
+    DriveBackupService() = default;
+    explicit DriveBackupService(BringTotalsUpToDate bringTotalsUpToDate)
+        : bringTotalsUpToDate_(std::move(bringTotalsUpToDate)) {}
+
     QCoro::Task<DriveSyncStatus> getStatus(QString companyId) override;
     // Signs in, then, for a company that already has its row, refuses an account whose backup
     // names another company; on success writes the address into the company's row (a row that
@@ -135,6 +143,7 @@ class DriveBackupService : public DriveSyncService {
                                              BackupOwner owner);
 
     QString computerId_;
+    BringTotalsUpToDate bringTotalsUpToDate_;
 };
 
 }  // namespace orvanta

@@ -13,12 +13,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "utils/files/import_text_decoder.h"
 #include "utils/money.h"
@@ -271,6 +272,10 @@ class Archive {
         return out;
     }
 
+    // What is left of the cap in all, given back when a member is read again from its start.
+    qint64 leftInAll() const { return totalLeft_; }
+    void setLeftInAll(qint64 left) { totalLeft_ = left; }
+
   private:
     [[noreturn]] static void fail(zip_error_t* error) {
         const QString message = QString::fromUtf8(zip_error_strerror(error));
@@ -329,10 +334,52 @@ std::vector<pugi::xml_node> kids(pugi::xml_node element, const QString& name) {
     return out;
 }
 
-// A streaming pass over a large member (worksheet, shared strings), fed a chunk at a time:
-// the handler sees every token with the element depth (the root is 1); a DTD, nesting past the
-// limit or broken XML stops the pass. Only a chunk's text is decoded at a time, so a member is
-// never held as one text.
+// Met by the plain reader below at anything outside the plain form it reads; the member is then
+// read again from its start by the full XML reader, whose answer (its cells or its error) is the
+// one given.
+struct NotPlain {};
+
+// The attributes of one start tag: qualified names and decoded values, namespace declarations
+// left out. Views into the reader's bytes or into values kept here.
+class TagAttrs {
+  public:
+    // The value of the attribute of that qualified name; empty when there is none.
+    std::string_view value(std::string_view qualified) const {
+        for (const Attr& a : list_)
+            if (a.name == qualified) return a.value;
+        return {};
+    }
+    void clear() {
+        list_.clear();
+        kept_.clear();
+    }
+    void add(std::string_view name, std::string_view value) { list_.push_back({name, value}); }
+    // Bytes held here for as long as the tag's attributes are.
+    std::string_view keep(QByteArray bytes) {
+        kept_.push_back(std::move(bytes));
+        return {kept_.back().constData(), size_t(kept_.back().size())};
+    }
+
+  private:
+    struct Attr {
+        std::string_view name, value;
+    };
+    std::vector<Attr> list_;
+    std::deque<QByteArray> kept_;  // a deque: the bytes of earlier values stay where they are
+};
+
+// A handler of a pass sees every element's start with its depth (the root is 1) and local name,
+// the text in UTF-8, and every element's end.
+template <typename H>
+concept XmlHandler = requires(H h, int depth, std::string_view s, const TagAttrs& a) {
+    h.start(depth, s, a);
+    h.text(s);
+    h.end(depth);
+};
+
+// The full XML reader over a large member (worksheet, shared strings), fed a chunk at a time: a
+// DTD, nesting past the limit or broken XML stops the pass. Only a chunk's text is decoded at a
+// time, so a member is never held as one text.
 class XmlPass {
   public:
     // Over the member's bytes as `next(chunk)` gives them (false at the end).
@@ -349,27 +396,37 @@ class XmlPass {
         };
     }
 
-    template <typename OnStart, typename OnText, typename OnEnd>
-    void run(OnStart onStart, OnText onText, OnEnd onEnd) {
+    template <XmlHandler H>
+    void run(H& handler) {
         int depth = 0;
         QByteArray chunk;
+        TagAttrs attrs;
         for (;;) {
             while (!reader_.atEnd()) {
                 switch (reader_.readNext()) {
                     case QXmlStreamReader::DTD:
                     case QXmlStreamReader::EntityReference:
                         notWorkbook();
-                    case QXmlStreamReader::StartElement:
+                    case QXmlStreamReader::StartElement: {
                         if (++depth > kMaxDepth) notWorkbook();
-                        onStart(depth, reader_.name(), reader_.attributes());
+                        attrs.clear();
+                        for (const QXmlStreamAttribute& a : reader_.attributes())
+                            attrs.add(attrs.keep(a.qualifiedName().toUtf8()),
+                                      attrs.keep(a.value().toUtf8()));
+                        const QByteArray name = reader_.name().toUtf8();
+                        handler.start(
+                            depth, std::string_view(name.constData(), size_t(name.size())), attrs);
                         break;
+                    }
                     case QXmlStreamReader::EndElement:
-                        onEnd(depth);
+                        handler.end(depth);
                         --depth;
                         break;
-                    case QXmlStreamReader::Characters:
-                        onText(reader_.text());
+                    case QXmlStreamReader::Characters: {
+                        const QByteArray text = reader_.text().toUtf8();
+                        handler.text(std::string_view(text.constData(), size_t(text.size())));
                         break;
+                    }
                     default:
                         break;
                 }
@@ -398,38 +455,432 @@ class XmlPass {
     QXmlStreamReader reader_;
 };
 
+// The plain reader: the same pass over the member's bytes as they come, for the XML a workbook's
+// writer makes — UTF-8, an XML declaration, elements of ASCII names with their namespace
+// prefixes declared, quoted attributes, text with the five named and the numeric character
+// references. Anything else (a comment, CDATA, a processing instruction, a DTD, a control
+// character, a tab or line break inside an attribute, broken XML) raises NotPlain before its
+// handler sees the token that holds it, so that whatever the handler saw, the full reader would
+// have shown it the same.
+class PlainXmlPass {
+  public:
+    explicit PlainXmlPass(XmlPass::Source next) : next_(std::move(next)) {}
+
+    template <XmlHandler H>
+    void run(H& handler) {
+        QByteArray chunk;
+        qsizetype at = 0;  // the bytes of buf_ read so far
+        bool last = false;
+        while (!last) {
+            if (next_(chunk)) {
+                checkBytes(chunk);
+                buf_.remove(0, at);
+                at = 0;
+                buf_.append(chunk);
+            } else {
+                last = true;
+                if (utf8Left_) throw NotPlain{};
+            }
+            const char* begin = buf_.constData();
+            at = scan(begin + at, begin + buf_.size(), last, handler) - begin;
+        }
+        if (at != buf_.size() || !rootDone_) throw NotPlain{};
+    }
+
+  private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isNameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    }
+    static bool isNameChar(char c) {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    // Every byte of the member: no control character but tab, line feed and carriage return,
+    // no DEL, and UTF-8 of XML characters only (a sequence may run on into the next chunk).
+    void checkBytes(const QByteArray& chunk) {
+        const auto* s = reinterpret_cast<const unsigned char*>(chunk.constData());
+        const auto* const e = s + chunk.size();
+        constexpr quint64 kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+        while (s < e) {
+            if (!utf8Left_) {
+                // Eight bytes at a time while none is past ASCII, below a space or DEL.
+                while (e - s >= 8) {
+                    quint64 w;
+                    std::memcpy(&w, s, 8);
+                    const quint64 del = w ^ (kOnes * 0x7F);
+                    if ((w | ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh) break;
+                    s += 8;
+                }
+                if (s == e) break;
+            }
+            const unsigned char b = *s++;
+            if (utf8Left_) {
+                if (b < utf8Low_ || b > utf8High_) throw NotPlain{};
+                utf8Low_ = 0x80;
+                utf8High_ = 0xBF;
+                code_ = (code_ << 6) | (b & 0x3F);
+                if (--utf8Left_ == 0 && (code_ == 0xFFFE || code_ == 0xFFFF)) throw NotPlain{};
+            } else if (b < 0x80) {
+                if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+                    throw NotPlain{};
+            } else if (b >= 0xC2 && b < 0xE0) {
+                utf8Left_ = 1;
+                code_ = b & 0x1F;
+            } else if (b >= 0xE0 && b < 0xF0) {
+                utf8Left_ = 2;
+                code_ = b & 0x0F;
+                if (b == 0xE0) utf8Low_ = 0xA0;   // no overlong form
+                if (b == 0xED) utf8High_ = 0x9F;  // no surrogate
+            } else if (b >= 0xF0 && b < 0xF5) {
+                utf8Left_ = 3;
+                code_ = b & 0x07;
+                if (b == 0xF0) utf8Low_ = 0x90;
+                if (b == 0xF4) utf8High_ = 0x8F;  // nothing past U+10FFFF
+            } else {
+                throw NotPlain{};
+            }
+        }
+    }
+
+    // Reads the tokens of [p, e) and gives back where the first one not whole yet begins.
+    template <typename H>
+    const char* scan(const char* p, const char* const e, bool last, H& handler) {
+        while (p < e) {
+            if (*p != '<') {
+                const char* stop = static_cast<const char*>(std::memchr(p, '<', size_t(e - p)));
+                if (!stop) {
+                    stop = last ? e : textCut(p, e);
+                    if (stop == p) return p;
+                }
+                text(p, stop, handler);
+                atStart_ = false;
+                p = stop;
+                continue;
+            }
+            const char* gt = e - p >= 2 ? tagEnd(p + 1, e) : nullptr;
+            if (!gt) {
+                if (last) throw NotPlain{};
+                return p;
+            }
+            if (p[1] == '/') {
+                endTag(p + 2, gt, handler);
+            } else if (p[1] == '?') {
+                if (!atStart_) throw NotPlain{};
+                // The declaration ends at "?>"; a '>' inside its quotes would be no declaration.
+                if (gt[-1] != '?') throw NotPlain{};
+                declaration(p + 2, gt - 1);
+            } else if (p[1] == '!') {
+                throw NotPlain{};
+            } else {
+                startTag(p + 1, gt, handler);
+            }
+            atStart_ = false;
+            p = gt + 1;
+        }
+        return p;
+    }
+
+    // The '>' that ends the tag opening at p, outside quotes; null when it is not here yet.
+    static const char* tagEnd(const char* p, const char* e) {
+        char quote = 0;
+        for (; p < e; ++p) {
+            const char c = *p;
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where a text that goes on past the bytes here may be cut: before a reference not yet
+    // whole, and before a trailing carriage return or ']' (a line break or a "]]>" across two).
+    static const char* textCut(const char* p, const char* e) {
+        const char* cut = e;
+        for (const char* q = e; q > p && e - q < 16;) {
+            --q;
+            if (*q == ';') break;
+            if (*q == '&') {
+                cut = q;
+                break;
+            }
+        }
+        while (cut > p && (cut[-1] == '\r' || cut[-1] == ']')) --cut;
+        return cut;
+    }
+
+    // An ASCII name, with at most one colon between its prefix and its local part.
+    static std::string_view name(const char*& p, const char* e) {
+        const char* begin = p;
+        if (p == e || !isNameStart(*p)) throw NotPlain{};
+        bool colon = false;
+        for (++p; p < e; ++p) {
+            if (*p == ':' && !colon && p + 1 < e && isNameStart(p[1])) {
+                colon = true;
+                ++p;
+            } else if (!isNameChar(*p)) {
+                break;
+            }
+        }
+        return {begin, size_t(p - begin)};
+    }
+    static std::string_view prefixOf(std::string_view qualified) {
+        const size_t colon = qualified.find(':');
+        return colon == std::string_view::npos ? std::string_view() : qualified.substr(0, colon);
+    }
+    static std::string_view localOf(std::string_view qualified) {
+        const size_t colon = qualified.find(':');
+        return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+    }
+    static void skipSpace(const char*& p, const char* e) {
+        while (p < e && isSpace(*p)) ++p;
+    }
+
+    // One `name="value"` (either quote); the value as written.
+    static std::pair<std::string_view, std::string_view> attribute(const char*& p, const char* e) {
+        const std::string_view n = name(p, e);
+        skipSpace(p, e);
+        if (p == e || *p != '=') throw NotPlain{};
+        ++p;
+        skipSpace(p, e);
+        if (p == e || (*p != '"' && *p != '\'')) throw NotPlain{};
+        const char* close = static_cast<const char*>(std::memchr(p + 1, *p, size_t(e - p - 1)));
+        if (!close) throw NotPlain{};
+        const std::string_view v(p + 1, size_t(close - p - 1));
+        p = close + 1;
+        return {n, v};
+    }
+
+    // "xml" followed by version 1.0, an encoding of UTF-8 if any, a standalone yes or no if any.
+    void declaration(const char* p, const char* e) {
+        if (e - p < 4 || std::string_view(p, 3) != "xml" || !isSpace(p[3])) throw NotPlain{};
+        p += 3;
+        const char* const names[] = {"version", "encoding", "standalone"};
+        size_t next = 0;
+        while (p < e) {
+            if (!isSpace(*p)) throw NotPlain{};
+            skipSpace(p, e);
+            if (p == e) break;
+            const auto [n, v] = attribute(p, e);
+            while (next < 3 && n != names[next]) {
+                if (next == 0) throw NotPlain{};  // the version comes first
+                ++next;
+            }
+            if (next == 3) throw NotPlain{};
+            const bool known = next == 0   ? v == "1.0"
+                               : next == 1 ? QByteArrayView(v.data(), qsizetype(v.size()))
+                                                     .compare("utf-8", Qt::CaseInsensitive) == 0
+                                           : v == "yes" || v == "no";
+            if (!known) throw NotPlain{};
+            ++next;
+        }
+        if (next == 0) throw NotPlain{};
+    }
+
+    // The text of [p, e) with its references and line breaks resolved into `out`; false when
+    // there are none, and the text is given as it stands.
+    static bool resolve(std::string_view in, QByteArray& out, bool attribute) {
+        const char* p = in.data();
+        const char* const e = p + in.size();
+        const char* first = p;
+        while (first < e && *first != '&' && *first != '\r' && *first != ']' &&
+               (!attribute || (*first != '\t' && *first != '\n' && *first != '<')))
+            ++first;
+        if (first == e) return false;
+        out.resize(0);
+        out.append(p, first - p);
+        for (p = first; p < e;) {
+            const char c = *p;
+            if (c == '\r') {
+                if (attribute) throw NotPlain{};
+                out.append('\n');
+                p += p + 1 < e && p[1] == '\n' ? 2 : 1;
+            } else if (c == ']') {
+                if (std::string_view(p, size_t(e - p)).starts_with("]]>")) throw NotPlain{};
+                out.append(c);
+                ++p;
+            } else if (c == '&') {
+                const char* semi = static_cast<const char*>(std::memchr(p, ';', size_t(e - p)));
+                if (!semi) throw NotPlain{};
+                appendReference(std::string_view(p + 1, size_t(semi - p - 1)), out);
+                p = semi + 1;
+            } else if (attribute && (c == '\t' || c == '\n' || c == '<')) {
+                throw NotPlain{};
+            } else {
+                out.append(c);
+                ++p;
+            }
+        }
+        return true;
+    }
+
+    static void appendReference(std::string_view ref, QByteArray& out) {
+        if (ref == "lt") return void(out.append('<'));
+        if (ref == "gt") return void(out.append('>'));
+        if (ref == "amp") return void(out.append('&'));
+        if (ref == "quot") return void(out.append('"'));
+        if (ref == "apos") return void(out.append('\''));
+        if (ref.size() < 2 || ref[0] != '#') throw NotPlain{};
+        const bool hex = ref[1] == 'x';
+        const std::string_view digits = ref.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8) throw NotPlain{};
+        quint32 code = 0;
+        const auto [end, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+        if (ec != std::errc() || end != digits.data() + digits.size()) throw NotPlain{};
+        const bool character =
+            code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+        if (!character || code == 0x7F) throw NotPlain{};
+        const char32_t character32 = code;
+        out.append(QString::fromUcs4(&character32, 1).toUtf8());
+    }
+
+    template <typename H>
+    void text(const char* p, const char* e, H& handler) {
+        if (depth_ == 0) {
+            // Only white space before and after the root.
+            for (; p < e; ++p)
+                if (!isSpace(*p)) throw NotPlain{};
+            return;
+        }
+        const std::string_view in(p, size_t(e - p));
+        if (resolve(in, resolved_, false))
+            handler.text(std::string_view(resolved_.constData(), size_t(resolved_.size())));
+        else
+            handler.text(in);
+    }
+
+    template <typename H>
+    void startTag(const char* p, const char* e, H& handler) {
+        const bool empty = e[-1] == '/';
+        if (empty) --e;
+        if (rootDone_) throw NotPlain{};
+        const std::string_view qualified = name(p, e);
+        const int depth = depth_ + 1;
+        attrs_.clear();
+        names_.clear();
+        while (p < e) {
+            if (!isSpace(*p)) throw NotPlain{};
+            skipSpace(p, e);
+            if (p == e) break;
+            const auto [n, raw] = attribute(p, e);
+            for (const std::string_view seen : names_)
+                if (seen == n || (localOf(seen) == localOf(n) && !prefixOf(seen).empty() &&
+                                  !prefixOf(n).empty()))
+                    throw NotPlain{};
+            names_.push_back(n);
+            std::string_view v = raw;
+            if (resolve(raw, resolved_, true)) v = attrs_.keep(resolved_);
+            if (n == "xmlns") continue;
+            if (prefixOf(n) == "xmlns") {
+                const std::string_view prefix = localOf(n);
+                if (v.empty() || prefix == "xml" || prefix == "xmlns") throw NotPlain{};
+                prefixes_.push_back({std::string(prefix), depth});
+                continue;
+            }
+            attrs_.add(n, v);
+        }
+        // Every prefix bound by this element or one around it ("xml" always is).
+        if (!bound(prefixOf(qualified), false)) throw NotPlain{};
+        for (const std::string_view n : names_)
+            if (prefixOf(n) != "xmlns" && !bound(prefixOf(n), true)) throw NotPlain{};
+        if (depth > kMaxDepth) notWorkbook();
+        depth_ = depth;
+        if (open_.size() <= size_t(depth)) open_.resize(size_t(depth) + 1);
+        open_[size_t(depth)].assign(qualified);
+        handler.start(depth, localOf(qualified), attrs_);
+        if (empty) close(handler);
+    }
+
+    bool bound(std::string_view prefix, bool attribute) const {
+        if (prefix.empty() || (attribute && prefix == "xml")) return true;
+        for (const auto& [p, depth] : prefixes_)
+            if (p == prefix) return true;
+        return false;
+    }
+
+    template <typename H>
+    void endTag(const char* p, const char* e, H& handler) {
+        const std::string_view qualified = name(p, e);
+        skipSpace(p, e);
+        if (p != e || depth_ == 0 || open_[size_t(depth_)] != qualified) throw NotPlain{};
+        close(handler);
+    }
+
+    template <typename H>
+    void close(H& handler) {
+        handler.end(depth_);
+        while (!prefixes_.empty() && prefixes_.back().second >= depth_) prefixes_.pop_back();
+        if (--depth_ == 0) rootDone_ = true;
+    }
+
+    XmlPass::Source next_;
+    QByteArray buf_;       // the bytes not read yet, a token cut by a chunk's end among them
+    QByteArray resolved_;  // a text or value with its references resolved
+    TagAttrs attrs_;
+    std::vector<std::string_view> names_;                // of the tag's attributes
+    std::vector<std::pair<std::string, int>> prefixes_;  // bound, with the depth that binds
+    std::vector<std::string> open_;                      // the open elements' names by depth
+    int depth_ = 0;
+    bool atStart_ = true, rootDone_ = false;
+    int utf8Left_ = 0;  // continuation bytes still to come
+    unsigned char utf8Low_ = 0x80, utf8High_ = 0xBF;
+    char32_t code_ = 0;
+};
+
+bool& fullXmlOnly() {
+    static bool full = false;
+    return full;
+}
+
+// One pass of `handler` over the member: the plain reader first, and when the member is not
+// plain, `restart()` (the member opened again, the handler made afresh) and the full reader.
+template <XmlHandler H, typename Restart>
+void readXml(XmlPass::Source next, H& handler, Restart restart) {
+    if (!fullXmlOnly()) {
+        try {
+            PlainXmlPass(next).run(handler);
+            return;
+        } catch (const NotPlain&) {
+        }
+    }
+    XmlPass(restart()).run(handler);
+}
+
 // The rich-text walk of one si or is element, fed token by token: the texts of its t elements
 // (whatever they hold), phonetic runs (rPh) left out, text elsewhere ignored.
 class RichText {
   public:
-    void start(int depth, QStringView name) {
+    void start(int depth, std::string_view name) {
         if (skipDepth_ || tDepth_) return;
-        if (name == u"rPh")
+        if (name == "rPh")
             skipDepth_ = depth;
-        else if (name == u"t")
+        else if (name == "t")
             tDepth_ = depth;
     }
-    void text(QStringView text) {
+    void text(std::string_view text) {
         if (!tDepth_ || skipDepth_) return;
-        // Most items are one run of text: held at its size, not at a growing buffer's.
-        if (out_.isEmpty())
-            out_ = text.toString();
-        else
-            out_ += text;
+        out_.append(text.data(), qsizetype(text.size()));
     }
     void end(int depth) {
         if (depth == skipDepth_) skipDepth_ = 0;
         if (depth == tDepth_) tDepth_ = 0;
     }
+    // The text so far, the walk begun again (the buffer kept for the next).
     QString take() {
-        QString out = std::move(out_);
-        out_.clear();
+        QString out = QString::fromUtf8(out_);
+        out_.resize(0);
         skipDepth_ = tDepth_ = 0;
         return out;
     }
 
   private:
-    QString out_;
+    QByteArray out_;
     int skipDepth_ = 0;
     int tDepth_ = 0;
 };
@@ -469,38 +920,72 @@ QString decodeEscapes(const QString& text) {
     return out;
 }
 
+QString textOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The bytes without the white space a text's trimmed() takes off (ASCII only).
+std::string_view trimmedAscii(std::string_view bytes) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!bytes.empty() && space(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && space(bytes.back())) bytes.remove_suffix(1);
+    return bytes;
+}
+
+// The whole number a text reads as, as QString::toLongLong reads it: a short run of ASCII
+// digits at once, anything else through the text.
+qlonglong wholeOf(std::string_view utf8, bool* ok) {
+    if (!utf8.empty() && utf8.size() <= 18 &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qlonglong n = 0;
+        std::from_chars(utf8.data(), utf8.data() + utf8.size(), n);
+        *ok = true;
+        return n;
+    }
+    return textOf(utf8).toLongLong(ok);
+}
+
 // The shared strings, trimmed as their cells read them; `xml` is freed once it is read.
 std::vector<QString> sharedStrings(QByteArray xml) {
-    std::vector<QString> out;
-    RichText rich;
-    bool inItem = false;
-    XmlPass(XmlPass::sliced(xml))
-        .run(
-            [&](int depth, QStringView name, const QXmlStreamAttributes& attrs) {
-                if (depth == 1) {
-                    // The count the file gives, within the cap of cells, saves growing the list.
-                    const qint64 count = attrs.value(QLatin1String("uniqueCount")).toLongLong();
-                    out.reserve(size_t(std::clamp<qint64>(count, 0, kMaxCells)));
-                } else if (depth == 2 && name == u"si") {
-                    inItem = true;
-                    rich.take();
-                } else if (inItem) {
-                    rich.start(depth, name);
-                }
-            },
-            [&](QStringView text) {
-                if (inItem) rich.text(text);
-            },
-            [&](int depth) {
-                if (!inItem) return;
-                if (depth == 2) {
-                    out.push_back(decodeEscapes(rich.take()).trimmed());
-                    inItem = false;
-                } else {
-                    rich.end(depth);
-                }
-            });
-    return out;
+    struct Handler {
+        std::vector<QString> out;
+        RichText rich;
+        bool inItem = false;
+
+        void start(int depth, std::string_view name, const TagAttrs& attrs) {
+            if (depth == 1) {
+                // The count the file gives, within the cap of cells, saves growing the list.
+                const qint64 count = textOf(attrs.value("uniqueCount")).toLongLong();
+                out.reserve(size_t(std::clamp<qint64>(count, 0, kMaxCells)));
+            } else if (depth == 2 && name == "si") {
+                inItem = true;
+                rich.take();
+            } else if (inItem) {
+                rich.start(depth, name);
+            }
+        }
+        void text(std::string_view text) {
+            if (inItem) rich.text(text);
+        }
+        void end(int depth) {
+            if (!inItem) return;
+            if (depth == 2) {
+                out.push_back(decodeEscapes(rich.take()).trimmed());
+                inItem = false;
+            } else {
+                rich.end(depth);
+            }
+        }
+    } handler;
+    readXml(XmlPass::sliced(xml), handler, [&] {
+        handler = Handler();
+        return XmlPass::sliced(xml);
+    });
+    return std::move(handler.out);
 }
 
 // "C12" -> 2 (0-based); a reference opening with no letter -> -1.
@@ -514,75 +999,67 @@ int columnOf(QStringView reference) {
     }
     return column - 1;
 }
+int columnOf(std::string_view reference) {
+    if (!isAscii(reference)) return columnOf(QStringView(textOf(reference)));
+    int column = 0;
+    for (char ch : reference) {
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+        if (ch < 'A' || ch > 'Z') break;
+        column = column * 26 + (ch - 'A' + 1);
+        if (column > kMaxColumn) notWorkbook();
+    }
+    return column - 1;
+}
 
-// A worksheet's rows. The shared strings are read beside the worksheet, on another thread:
-// a shared-string cell read before they are ready waits for them in a list, filled in as soon
-// as they are (or by fillShared() at the end); one read after is set at once.
+// A worksheet's rows, a shared-string cell set from the workbook's shared strings (an index out
+// of their range: "").
 class WorksheetReader {
   public:
-    // `sharedIfReady` gives the shared strings once they are read, nothing before.
-    using SharedIfReady = std::function<const std::vector<QString>*()>;
-    WorksheetReader(qint64& cellsLeft, SharedIfReady sharedIfReady)
-        : cellsLeft_(cellsLeft), sharedIfReady_(std::move(sharedIfReady)) {}
+    WorksheetReader(qint64& cellsLeft, const std::vector<QString>& shared)
+        : cellsLeft_(&cellsLeft), shared_(&shared) {}
 
-    // The worksheet inflated a chunk at a time into the XML reader.
-    void read(Archive::Member& member) {
-        XmlPass([&member](QByteArray& chunk) { return member.next(chunk); })
-            .run([this](int d, QStringView n, const QXmlStreamAttributes& a) { start(d, n, a); },
-                 [this](QStringView t) { text(t); }, [this](int d) { end(d); });
+    // The worksheet at `path`, if there is one, inflated a chunk at a time into the XML reader;
+    // read again from its start, under the same caps, when it is not plain XML.
+    void read(Archive& archive, const QString& path) {
+        const WorksheetReader fresh = *this;
+        const qint64 cellsAtStart = *cellsLeft_;
+        const qint64 inflateLeft = archive.leftInAll();
+        std::optional<Archive::Member> member = archive.open(path);
+        if (!member) return;
+        const auto source = [&member](QByteArray& chunk) { return member->next(chunk); };
+        readXml(source, *this, [&] {
+            *this = fresh;
+            *cellsLeft_ = cellsAtStart;
+            member.reset();
+            archive.setLeftInAll(inflateLeft);
+            std::optional<Archive::Member> again = archive.open(path);
+            member.emplace(std::move(*again));
+            return XmlPass::Source(source);
+        });
     }
 
-    // The rows with every shared-string cell set from `shared` (an index out of range: "").
-    std::vector<QStringList> fillShared(const std::vector<QString>& shared) {
-        fillWaiting(shared);
-        return std::move(rows_);
-    }
+    std::vector<QStringList> takeRows() { return std::move(rows_); }
 
-  private:
-    enum class CellType { number, shared, inlineString, formulaText, boolean };
-    // Rows and columns are bounded by the sheet's limits; an index past any list of shared
-    // strings (or none) is kNoString.
-    struct SharedCell {
-        quint32 row;
-        quint32 column;
-        size_t index;
-    };
-    static constexpr size_t kNoString = size_t(-1);
-
-    void fillWaiting(const std::vector<QString>& shared) {
-        for (const SharedCell& c : sharedCells_)
-            if (c.index < shared.size()) rows_[c.row][c.column] = shared[c.index];
-        sharedCells_ = {};
-    }
-
-    static CellType typeOf(QStringView t) {
-        if (t == u"s") return CellType::shared;
-        if (t == u"inlineStr") return CellType::inlineString;
-        if (t == u"str" || t == u"e") return CellType::formulaText;
-        if (t == u"b") return CellType::boolean;
-        return CellType::number;
-    }
-
-    void start(int depth, QStringView name, const QXmlStreamAttributes& attrs) {
-        if (depth == 2 && name == u"dimension" && !sheetDataSeen_) {
-            reserveRows(attrs.value(QLatin1String("ref")));
-        } else if (depth == 2 && name == u"sheetData" && !sheetDataSeen_) {
+    void start(int depth, std::string_view name, const TagAttrs& attrs) {
+        if (depth == 2 && name == "dimension" && !sheetDataSeen_) {
+            reserveRows(textOf(attrs.value("ref")));
+        } else if (depth == 2 && name == "sheetData" && !sheetDataSeen_) {
             sheetDataSeen_ = true;
             inSheetData_ = true;
-        } else if (inSheetData_ && depth == 3 && name == u"row") {
+        } else if (inSheetData_ && depth == 3 && name == "row") {
             startRow(attrs);
-        } else if (inRow_ && depth == 4 && name == u"c") {
+        } else if (inRow_ && depth == 4 && name == "c") {
             inCell_ = true;
             // The column from the reference ("C12" -> 2; none: the next one; no letter: -1).
-            const QStringView ref = attrs.value(QLatin1String("r"));
-            cellColumn_ = ref.isEmpty() ? kNextColumn : columnOf(ref);
-            cellType_ = typeOf(attrs.value(QLatin1String("t")));
+            const std::string_view ref = attrs.value("r");
+            cellColumn_ = ref.empty() ? kNextColumn : columnOf(ref);
+            cellType_ = typeOf(attrs.value("t"));
             haveV_ = haveIs_ = inV_ = inIs_ = false;
-            v_.clear();
+            v_.resize(0);
             inline_.clear();
-        } else if (inCell_ && depth == 5 && name == u"v" && !haveV_) {
+        } else if (inCell_ && depth == 5 && name == "v" && !haveV_) {
             haveV_ = inV_ = true;
-        } else if (inCell_ && depth == 5 && name == u"is" && !haveIs_) {
+        } else if (inCell_ && depth == 5 && name == "is" && !haveIs_) {
             haveIs_ = inIs_ = true;
             rich_.take();
         } else if (inIs_) {
@@ -590,8 +1067,8 @@ class WorksheetReader {
         }
     }
 
-    void text(QStringView text) {
-        if (inV_) v_ += text;
+    void text(std::string_view text) {
+        if (inV_) v_.append(text.data(), qsizetype(text.size()));
         if (inIs_) rich_.text(text);
     }
 
@@ -614,9 +1091,20 @@ class WorksheetReader {
         }
     }
 
-    void startRow(const QXmlStreamAttributes& attrs) {
+  private:
+    enum class CellType { number, shared, inlineString, formulaText, boolean };
+
+    static CellType typeOf(std::string_view t) {
+        if (t == "s") return CellType::shared;
+        if (t == "inlineStr") return CellType::inlineString;
+        if (t == "str" || t == "e") return CellType::formulaText;
+        if (t == "b") return CellType::boolean;
+        return CellType::number;
+    }
+
+    void startRow(const TagAttrs& attrs) {
         bool ok = false;
-        qint64 number = attrs.value(QLatin1String("r")).toLongLong(&ok);
+        qint64 number = wholeOf(attrs.value("r"), &ok);
         if (!ok) number = 0;
         if (number > kMaxRow) notWorkbook();
         while (qint64(rows_.size()) + 1 < number) addRow();
@@ -624,8 +1112,6 @@ class WorksheetReader {
         // A sheet's rows are mostly as wide as the one before: held at that size.
         rows_.back().reserve(width_);
         inRow_ = true;
-        if (!shared_ && ++rowsSinceLook_ % 256 == 0 && (shared_ = sharedIfReady_()))
-            fillWaiting(*shared_);
     }
 
     // The rows the dimension ("A1:C400000") gives, within the sheet's limits and the cap of
@@ -641,7 +1127,7 @@ class WorksheetReader {
     // A row costs one cell of the cap while it holds none (an empty row is not free), then the
     // cells it holds, as a line of a text file does.
     void addRow() {
-        if (--cellsLeft_ < 0) tooLarge();
+        if (--*cellsLeft_ < 0) tooLarge();
         rows_.emplace_back();
     }
 
@@ -655,96 +1141,81 @@ class WorksheetReader {
         // missing cell reads as "" anyway.
         if (grow > 0 && isBlank()) return;
         if (grow > 0) {
-            cellsLeft_ -= row.isEmpty() ? grow - 1 : grow;
-            if (cellsLeft_ < 0) tooLarge();
+            *cellsLeft_ -= row.isEmpty() ? grow - 1 : grow;
+            if (*cellsLeft_ < 0) tooLarge();
             while (row.size() <= column) row << QString();
         }
         if (cellType_ == CellType::shared) {
             bool ok = false;
-            const qlonglong index = QStringView(v_).trimmed().toLongLong(&ok);
-            if (shared_) {
-                row[column] = ok && index >= 0 && index < qint64(shared_->size())
-                                  ? shared_->at(size_t(index))
-                                  : QString();
-                return;
-            }
-            row[column] = QString();
-            sharedCells_.push_back({quint32(rows_.size() - 1), quint32(column),
-                                    ok && index >= 0 ? size_t(index) : kNoString});
+            const qlonglong index = wholeOf(trimmed(), &ok);
+            row[column] = ok && index >= 0 && index < qint64(shared_->size())
+                              ? shared_->at(size_t(index))
+                              : QString();
             return;
-        }
-        // A later cell of the same place wins over a shared string waiting for it.
-        for (auto it = sharedCells_.rbegin();
-             it != sharedCells_.rend() && it->row == rows_.size() - 1;) {
-            if (it->column == quint32(column))
-                it = decltype(it)(sharedCells_.erase(std::next(it).base()));
-            else
-                ++it;
         }
         row[column] = cellText().trimmed();
     }
 
-    // A cell that reads as "" whatever it is: no value, no inline text.
-    bool isBlank() const {
-        if (cellType_ == CellType::boolean) return false;
-        if (cellType_ == CellType::inlineString) return !haveIs_ || inline_.trimmed().isEmpty();
-        return QStringView(v_).trimmed().isEmpty();
+    std::string_view value() const { return {v_.constData(), size_t(v_.size())}; }
+    // The value without the white space trimmed() takes off; past ASCII, through its text
+    // (which may have spaces of other scripts to take off).
+    std::string_view trimmed() {
+        if (isAscii(value())) return trimmedAscii(value());
+        trimmedValue_ = textOf(value()).trimmed().toUtf8();
+        return {trimmedValue_.constData(), size_t(trimmedValue_.size())};
     }
 
-    QString cellText() const {
+    // A cell that reads as "" whatever it is: no value, no inline text.
+    bool isBlank() {
+        if (cellType_ == CellType::boolean) return false;
+        if (cellType_ == CellType::inlineString) return !haveIs_ || inline_.trimmed().isEmpty();
+        return trimmed().empty();
+    }
+
+    QString cellText() {
         switch (cellType_) {
             case CellType::shared:
                 return {};
             case CellType::inlineString:
                 return haveIs_ ? inline_ : QString();
             case CellType::formulaText:
-                return decodeEscapes(v_);
+                return decodeEscapes(textOf(value()));
             case CellType::boolean:
-                return v_ == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                return value() == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             case CellType::number:
                 break;
         }
-        // A number's text is a few ASCII characters: read from a buffer on the stack (a
-        // character past Latin-1 or a text too long is no number).
-        const QStringView trimmed = QStringView(v_).trimmed();
-        std::array<char, 64> latin{};
-        if (trimmed.isEmpty() || trimmed.size() > qsizetype(latin.size())) return v_;
-        for (qsizetype i = 0; i < trimmed.size(); ++i) {
-            const char16_t u = trimmed[i].unicode();
-            if (u > 0x7F) return v_;
-            latin[size_t(i)] = char(u);
-        }
-        double value = 0;
-        const char* first = latin.data();
-        const char* last = first + trimmed.size();
-        const auto [ptr, ec] = std::from_chars(first, last, value);
-        if (ec != std::errc() || ptr != last || !std::isfinite(value)) return v_;
-        return SheetFile::numberText(value);
+        // A number's text is a few ASCII characters (a character past ASCII or a text too long
+        // is no number).
+        const std::string_view number = trimmed();
+        if (number.empty() || number.size() > 64 || !isAscii(number)) return textOf(value());
+        double v = 0;
+        const char* first = number.data();
+        const char* last = first + number.size();
+        const auto [ptr, ec] = std::from_chars(first, last, v);
+        if (ec != std::errc() || ptr != last || !std::isfinite(v)) return textOf(value());
+        return SheetFile::numberText(v);
     }
 
     static constexpr int kNextColumn = -2;
 
-    qint64& cellsLeft_;
-    SharedIfReady sharedIfReady_;
-    const std::vector<QString>* shared_ = nullptr;  // once ready
-    qint64 rowsSinceLook_ = 0;
+    qint64* cellsLeft_;
+    const std::vector<QString>* shared_;
     qsizetype width_ = 0;  // of the row before
     std::vector<QStringList> rows_;
-    // A deque: a list of a million waiting cells grows a block at a time, never held twice
-    // over while it is copied into a larger one.
-    std::deque<SharedCell> sharedCells_;
     RichText rich_;
     bool sheetDataSeen_ = false, inSheetData_ = false, inRow_ = false, inCell_ = false;
     bool haveV_ = false, haveIs_ = false, inV_ = false, inIs_ = false;
     int cellColumn_ = kNextColumn;
     CellType cellType_ = CellType::number;
-    QString v_, inline_;
+    QByteArray v_;
+    QByteArray trimmedValue_;
+    QString inline_;
 };
 
 void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
                 const QHash<QString, QString>& targets, qint64& cellsLeft,
-                const WorksheetReader::SharedIfReady& sharedIfReady, std::vector<SheetTable>& out,
-                std::vector<WorksheetReader>& readers);
+                const std::vector<QString>& shared, std::vector<SheetTable>& out);
 
 std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     Archive archive(bytes);
@@ -752,58 +1223,33 @@ std::vector<SheetTable> readWorkbook(const QByteArray& bytes) {
     if (!workbookXml) notWorkbook();
     const pugi::xml_document workbook = parsedTree(*workbookXml);
 
-    // The shared strings are read on a worker while the worksheets are read here: the two XML
-    // passes are most of a large workbook's reading. Its error, if any, is the one raised,
-    // as it would be were they read one after the other.
-    std::future<std::vector<QString>> sharedReading;
+    // The shared strings first, their XML let go before the worksheets' rows are made (the two
+    // are the most a large workbook holds); their error, if any, is the one raised.
+    std::vector<QString> shared;
     if (std::optional<QByteArray> xml = archive.member(QStringLiteral("xl/sharedStrings.xml")))
-        sharedReading = std::async(std::launch::async, [xml = std::move(*xml)]() mutable {
-            return sharedStrings(std::move(xml));
-        });
-    auto shared =
-        [&sharedReading,
-         read = std::optional<std::vector<QString>>()]() mutable -> const std::vector<QString>& {
-        if (!read) read = sharedReading.valid() ? sharedReading.get() : std::vector<QString>();
-        return *read;
-    };
-
-    const WorksheetReader::SharedIfReady sharedIfReady = [&]() -> const std::vector<QString>* {
-        if (sharedReading.valid() &&
-            sharedReading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return nullptr;
-        return &shared();
-    };
+        shared = sharedStrings(*std::move(xml));
 
     QHash<QString, QString> targets;
-    std::vector<SheetTable> out;
-    std::vector<WorksheetReader> readers;
-    qint64 cellsLeft = kMaxCells;
-    try {
-        if (const auto xml = archive.member(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
-            const pugi::xml_document rels = parsedTree(*xml);
-            for (const pugi::xml_node rel : kids(rootOf(rels), QStringLiteral("Relationship")))
-                targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
-                               QString::fromUtf8(rel.attribute("Target").value()));
-        }
-        const std::vector<pugi::xml_node> sheetsLists =
-            kids(rootOf(workbook), QStringLiteral("sheets"));
-        if (!sheetsLists.empty())
-            readSheets(archive, kids(sheetsLists.front(), QStringLiteral("sheet")), targets,
-                       cellsLeft, sharedIfReady, out, readers);
-    } catch (const SheetFormatError&) {
-        shared();  // the shared strings' own error comes first
-        throw;
+    if (const auto xml = archive.member(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+        const pugi::xml_document rels = parsedTree(*xml);
+        for (const pugi::xml_node rel : kids(rootOf(rels), QStringLiteral("Relationship")))
+            targets.insert(QString::fromUtf8(rel.attribute("Id").value()),
+                           QString::fromUtf8(rel.attribute("Target").value()));
     }
-    const std::vector<QString>& strings = shared();
-    for (size_t i = 0; i < out.size(); ++i) out[i].rows = readers[i].fillShared(strings);
+    std::vector<SheetTable> out;
+    qint64 cellsLeft = kMaxCells;
+    const std::vector<pugi::xml_node> sheetsLists =
+        kids(rootOf(workbook), QStringLiteral("sheets"));
+    if (!sheetsLists.empty())
+        readSheets(archive, kids(sheetsLists.front(), QStringLiteral("sheet")), targets, cellsLeft,
+                   shared, out);
     return out;
 }
 
-// The sheets of the workbook in order, each read by its reader (rows left to fillShared).
+// The sheets of the workbook in order, each read by its reader.
 void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
                 const QHash<QString, QString>& targets, qint64& cellsLeft,
-                const WorksheetReader::SharedIfReady& sharedIfReady, std::vector<SheetTable>& out,
-                std::vector<WorksheetReader>& readers) {
+                const std::vector<QString>& shared, std::vector<SheetTable>& out) {
     for (const pugi::xml_node sheet : sheets) {
         QString relId;
         for (const pugi::xml_attribute a : sheet.attributes()) {
@@ -817,10 +1263,10 @@ void readSheets(Archive& archive, const std::vector<pugi::xml_node>& sheets,
             target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         SheetTable table;
         table.name = QString::fromUtf8(sheet.attribute("name").value());
-        WorksheetReader reader(cellsLeft, sharedIfReady);
-        if (std::optional<Archive::Member> member = archive.open(path)) reader.read(*member);
+        WorksheetReader reader(cellsLeft, shared);
+        reader.read(archive, path);
+        table.rows = reader.takeRows();
         out.push_back(std::move(table));
-        readers.push_back(std::move(reader));
     }
 }
 
@@ -995,6 +1441,10 @@ void SheetFile::setInflateCapsForTests(std::optional<std::pair<qint64, qint64>> 
 
 void SheetFile::failWriterCallForTests(int n) {
     failingWriterCall() = n;
+}
+
+void SheetFile::readXmlInFullForTests(bool full) {
+    fullXmlOnly() = full;
 }
 
 }  // namespace orvanta

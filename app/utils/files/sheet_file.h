@@ -81,6 +81,9 @@ class SheetFile {
     static void setInflateCapsForTests(std::optional<std::pair<qint64, qint64>> caps);
     // Makes the writer's library call number `n` (1-based, counted per workbook) fail; 0: none.
     static void failWriterCallForTests(int n);
+    // Reads every worksheet and the shared strings with the full XML reader alone, not the
+    // plain reader that takes a workbook's usual XML first.
+    static void readXmlInFullForTests(bool full);
 };
 
 }  // namespace orvanta

@@ -11,6 +11,7 @@
 #include "busy_import_books.h"
 #include "fakes/busy_export_generator.h"
 #include "fakes/busy_export_writer.h"
+#include "fakes/kept_totals_check.h"
 #include "fakes/qstring_print.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
@@ -446,6 +447,9 @@ TEST(BusyImportRun, TheMonthCacheAndIndexesComeBackAsTheyWere) {
         b.voucher(K::contra, QStringLiteral("C1"), {dr(QStringLiteral("HDFC Bank"), 5), cr(QStringLiteral("Cash"), 5)}, {},
                   QStringLiteral("2024-08-15"))
             .cancelled = true;
+        // The annual return's kept sums made, as the company's first read of the return makes
+        // them: the bulk write lifts their triggers too and puts them back.
+        ASSERT_TRUE(Gstr9KeptTotals::refresh(*b.db, kCo));
         const QString schemaSql = QStringLiteral(
             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('index', "
             "'trigger') ORDER BY name");
@@ -537,3 +541,14 @@ TEST(BusyImportRun, AGeneratedCompanyImportsWholeAndOnce) {
 }
 
 }  // namespace
+
+// The vouchers an import writes at once leave every date of the company marked; the import
+// derives them before it answers, so the first report after it has no day to derive.
+TEST(BusyImportRun, TheKeptTotalsStandBuiltWhenTheImportAnswers) {
+    BusyBooks b;
+    BusyGeneratedExport gen = BusyGeneratedExport::make(20242, 800);
+    BusyImporter::run(*b.db, kCo, BusyGeneratedExport::planFor(BusyData::merge(std::move(gen.files))),
+                      BusyBooks::kGstin);
+    ASSERT_GT(gen.invoices, 100);
+    EXPECT_EQ(keptTotalsFault(*b.db, kCo, BusyBooks::kGstin).toStdString(), "");
+}

@@ -12,10 +12,12 @@
 #include "fakes/books_fixture.h"
 #include "fakes/company_db.h"
 #include "fakes/debug_capture.h"
+#include "fakes/kept_totals_check.h"
 #include "services/cloud/drive_backup_service.h"
 #include "services/db/company_data_exchange.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
+#include "services/tax/returns/kept_totals_ahead.h"
 
 using namespace orvanta;
 using namespace Qt::Literals::StringLiterals;
@@ -283,6 +285,17 @@ TEST_F(DriveBackupTest, TwoThousandVouchersComeBackRowForRow) {
     want.replace(kSource, kHere);
     EXPECT_EQ(restored["invoice_master"].size(), 2001u);
     EXPECT_TRUE(QString::fromStdString(restored.dump()) == want);
+}
+
+// The restore writes the company's rows at once, which leaves every date of its books marked;
+// made as the program makes it, the service derives them before it answers.
+TEST_F(DriveBackupTest, TheKeptTotalsStandBuiltWhenTheRestoreAnswers) {
+    putBackup({});
+    DriveBackupService service([](SqliteDatabase& books, const QString& companyId) {
+        KeptTotalsAhead::bringUpToDate(books, companyId);
+    });
+    ASSERT_EQ(QCoro::waitFor(service.restoreFromDrive(kHere, kEmail)), RestoreResult::success);
+    EXPECT_EQ(test::keptTotalsFault(*db, kHere, u"03ABCDE1234F1Z5"_s).toStdString(), "");
 }
 
 // ---- status ---------------------------------------------------------------------------------
