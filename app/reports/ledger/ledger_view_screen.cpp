@@ -272,6 +272,8 @@ LedgerViewScreen::LedgerViewScreen(ReportSources sources, QString companyId, QSt
     // A voucher opened from a line and saved or cancelled changes the statement.
     ReadAgainOnSave::attach(this, [this] { state_.load(); });
     retranslate();
+    // The first lines of a long statement are read on from once they are drawn here.
+    state_.setDrawnByView();
     state_.load();
 }
 
@@ -450,6 +452,8 @@ bool LedgerViewScreen::eventFilter(QObject* watched, QEvent* event) {
         if (lineKey(key)) return true;
     }
     if (watched == lines_->viewport()) {
+        // The paint runs right after this, before the load's pause can end.
+        if (event->type() == QEvent::Paint && !state_.lines().empty()) state_.linesDrawn();
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) return false;

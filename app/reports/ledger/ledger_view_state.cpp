@@ -1,6 +1,7 @@
 #include "reports/ledger/ledger_view_state.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 
 #include <qcoro/qcorotimer.h>
@@ -41,9 +42,16 @@ bool firstStretch(LedgerStatementReader& reader, const QString& from, std::vecto
     return false;
 }
 
-// One turn of the event loop, for the first lines to be drawn.
-QCoro::Task<bool> aTurnOfTheLoop() {
+// The pause that lets the first lines be drawn: one turn of the event loop; for a state whose
+// view says when it drew them, until it did (a window paints some turns of the loop after its
+// update), the state is gone, or `waitMs` have passed.
+QCoro::Task<bool> untilDrawn(QPointer<LedgerViewState> state, int waitMs) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!state || !state->drawnByView()) co_return true;
+    QElapsedTimer waited;
+    waited.start();
+    while (state && !state->firstLinesDrawn() && waited.elapsed() < waitMs)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     co_return true;
 }
 
@@ -110,6 +118,7 @@ void LedgerViewState::recompute() {
 
 void LedgerViewState::showFirstLines(const std::vector<LedgerRow>& lines, double opening) {
     whole_ = false;
+    firstLinesDrawn_ = false;
     lines_ = lines;
     opening_ = opening;
     recompute();
@@ -145,8 +154,9 @@ QCoro::Task<> LedgerViewState::load() {
             std::vector<LedgerRow> rows;
             auto reader = std::make_unique<LedgerStatementReader>(db, account, companyId, from, to);
             if (firstLines && firstStretch(*reader, from, rows)) {
-                if (self) self->showFirstLines(rows, out.opening);
-                QCoro::Task<bool> turn = aTurnOfTheLoop();
+                if (!self) co_return false;
+                self->showFirstLines(rows, out.opening);
+                QCoro::Task<bool> turn = untilDrawn(self, kDrawWaitMs);
                 co_await unit.carry(std::move(turn));
                 if (!self) co_return false;
                 unit.database();  // raises when the company was released during the pause

@@ -99,6 +99,17 @@ class LedgerViewState final : public QObject {
     // tallest screen holds.
     static constexpr size_t kFirstScreenful = 60;
 
+    // For a view that draws the lines: it says so through linesDrawn() each time it draws
+    // them, and the first load of a long statement then reads the rest once its first lines
+    // are drawn (or after kDrawWaitMs, for a view that is not on screen) rather than after one
+    // turn of the event loop, which comes before a window paints.
+    void setDrawnByView() { drawnByView_ = true; }
+    bool drawnByView() const { return drawnByView_; }
+    void linesDrawn() { firstLinesDrawn_ = true; }
+    // Whether the view drew the lines since the first lines were shown.
+    bool firstLinesDrawn() const { return firstLinesDrawn_; }
+    static constexpr int kDrawWaitMs = 100;
+
     // Hides every line of the line's hide key, or shows them again. Nothing beyond the lines.
     void toggleHide(size_t line);
     // toggleHide of the selected line, when it lies within the lines.
@@ -156,6 +167,8 @@ class LedgerViewState final : public QObject {
     bool loading_ = true;
     bool running_ = false;
     bool whole_ = true;
+    bool drawnByView_ = false;
+    bool firstLinesDrawn_ = false;
     QString notice_;
     std::vector<LedgerRow> lines_;
     double opening_ = 0;

@@ -174,6 +174,44 @@ TEST_F(LedgerScreens, TheStatementDrawsItsLinesStripsAndAHiddenLine) {
     EXPECT_EQ(screen->linesModel()->rowCount(), 4);
 }
 
+// Notes, at each paint of a statement's lines, whether the whole statement was read by then.
+class LinesPaintWatch final : public QObject {
+  public:
+    explicit LinesPaintWatch(LedgerViewScreen* screen) : screen_(screen) {
+        screen->linesView()->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && screen_->linesModel()->rowCount() > 0)
+            wholeAtPaint.push_back(screen_->state().whole());
+        return false;
+    }
+    std::vector<bool> wholeAtPaint;
+
+  private:
+    LedgerViewScreen* screen_;
+};
+
+TEST_F(LedgerScreens, ALongStatementDrawsItsFirstLinesBeforeReadingTheRest) {
+    // More lines in the first week than a screen holds, and more after them.
+    for (int i = 0; i < 70; ++i)
+        books_->payment({.type = s("RECEIPT"), .no = s("R/F%1").arg(i), .date = s("2025-04-02"),
+                         .party = s("ALPHA"), .total = 100});
+    for (int i = 0; i < 30; ++i)
+        books_->payment({.type = s("RECEIPT"), .no = s("R/L%1").arg(i), .date = s("2025-04-20"),
+                         .party = s("ALPHA"), .total = 100});
+    auto* screen = new LedgerViewScreen(processReportSources(), kLswCo, s("ACC_CASH"), s("Cash"),
+                                        s("2025-04-01"), s("2025-04-30"), false);
+    ASSERT_FALSE(screen->state().whole()) << "the first lines are shown before the rest is read";
+    LinesPaintWatch watch(screen);
+    nav_.push(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state().loading(); }, 5000));
+    ASSERT_FALSE(watch.wholeAtPaint.empty());
+    EXPECT_FALSE(watch.wholeAtPaint.front()) << "the first lines were first drawn only once the "
+                                                "whole statement was read";
+    EXPECT_TRUE(screen->state().whole());
+    EXPECT_EQ(screen->linesModel()->rowCount(), 104);
+}
+
 TEST_F(LedgerScreens, AStatementWithoutLinesShowsItsTextAndKeepsTheKeys) {
     LedgerViewScreen* screen = openCash(s("2026-04-01"), s("2026-04-30"));
     auto* none = screen->findChild<QLabel*>(s("ledgerNoEntries"));

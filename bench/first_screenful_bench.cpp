@@ -1,0 +1,335 @@
+// The first screenful of the reports a user opens, timed to the rows painted. Each screen is
+// opened over generated books (100,000 vouchers, or ORVANTA_BENCH_VOUCHERS of them), shown at a
+// fixed size on the offscreen platform (set here unless QT_QPA_PLATFORM says otherwise), and
+// timed from its construction to the moment its lines' own delegate has painted the last row
+// and column in sight: a wrapper takes the view's delegate, hands every paint on to it and notes
+// the cells it painted. Beside each, read_ms: the same load by the screen's state alone, with no
+// screen (median of three), and rows: the rows the screen shows.
+// The screens: the statement of the busiest ledger over a year (it shows its first lines while
+// it reads the rest; that rest runs untimed after the paint), the trial balance of the year as
+// its View button loads it, the outstanding of the sundry debtors on the year's last day as the
+// balance sheet opens it, and the GSTR-1 summary of the year's last month as it reads itself
+// when it first shows.
+//
+// The books are the ledger benchmark's (bench/cache), made on first use.
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "entry/program_report_sources.h"
+#include "ledger_books_generator.h"
+#include "peak_memory.h"
+#include "reports/gst/gstr1_summary_screen.h"
+#include "reports/gst/gstr1_summary_state.h"
+#include "reports/ledger/ledger_view_screen.h"
+#include "reports/ledger/ledger_view_state.h"
+#include "reports/outstanding/outstanding_screen.h"
+#include "reports/outstanding/outstanding_state.h"
+#include "reports/trialbalance/trial_balance_screen.h"
+#include "reports/trialbalance/trial_balance_state.h"
+#include "services/company/company_data_store.h"
+#include "services/db/database_helper.h"
+#include "services/db/sqlite_database.h"
+#include "services/reports/ledger_month_totals.h"
+#include "services/reports/ledger_report_helper.h"
+#include "utils/freed_memory.h"
+
+using namespace orvanta;
+
+namespace {
+
+const QString kCompany = QStringLiteral("OVCOMP001");
+const QString kFrom = QStringLiteral("2023-04-01");
+const QString kTo = QStringLiteral("2024-03-31");
+const QString kLastMonth = QStringLiteral("2024-03-01");
+constexpr QSize kWindow(1280, 800);
+// A screen that paints nothing in this long counts as failed.
+constexpr int kGiveUpMs = 120000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> db;
+    QString busiest;
+};
+
+Fixture& fixture() {
+    static Fixture* f = [] {
+        auto* made = new Fixture;
+        for (const char* name : {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, made->dir.path().toLocal8Bit());
+        const QString path = LedgerBooksGenerator::cachedBooks(
+            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
+        // The company's own file is a link to the cached one, which the program's books open.
+        const QString own = CompanyDataStore::dbPath(kCompany);
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile::link(path, own);
+        DatabaseHelper::instance().selectCompany(kCompany);
+        made->db = DatabaseHelper::instance().database();
+        // The opening balances come from the month totals, as in the program once the books
+        // are opened.
+        LedgerMonthTotals::refresh(*made->db, kCompany);
+        size_t most = 0;
+        for (const QString& code : {QStringLiteral("ACC_SALES_LOCAL"), QStringLiteral("ACC_CASH")}) {
+            const size_t n = LedgerReportHelper::getLedgerEntries(*made->db, code, kCompany, kFrom, kTo).size();
+            if (n > most) {
+                most = n;
+                made->busiest = code;
+            }
+        }
+        return made;
+    }();
+    return *f;
+}
+
+// Takes a view's delegate and hands every call on to it, noting when the cell at the bottom
+// right of the rows in sight has been painted.
+class PaintedRows final : public QAbstractItemDelegate {
+  public:
+    explicit PaintedRows(QAbstractItemView* view)
+        : QAbstractItemDelegate(view), view_(view), own_(view->itemDelegate()) {
+        view->setItemDelegate(this);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        own_->paint(painter, option, index);
+        ++paints_;
+        if (painted_ || index.row() != lastRowInSight() || index.column() != lastColumnInSight())
+            return;
+        painted_ = true;
+        if (onPainted_) onPainted_();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return own_->sizeHint(option, index);
+    }
+
+    void onPainted(std::function<void()> then) { onPainted_ = std::move(then); }
+    bool painted() const { return painted_; }
+    int paints() const { return paints_; }
+
+  private:
+    // The part of the lines the window shows (a table the page fits to its rows may reach
+    // below the window).
+    QRect inSight() const { return view_->viewport()->visibleRegion().boundingRect(); }
+    int lastRowInSight() const {
+        const QRect seen = inSight();
+        if (seen.isEmpty()) return -2;
+        const QModelIndex bottom = view_->indexAt(QPoint(seen.left() + 1, seen.bottom()));
+        return bottom.isValid() ? bottom.row() : view_->model()->rowCount() - 1;
+    }
+    int lastColumnInSight() const {
+        auto* table = qobject_cast<QTableView*>(view_);
+        if (!table) return 0;
+        const int at = table->columnAt(inSight().right());
+        return at >= 0 ? at : table->model()->columnCount() - 1;
+    }
+
+    QAbstractItemView* view_;
+    QAbstractItemDelegate* own_;
+    mutable bool painted_ = false;
+    mutable int paints_ = 0;
+    std::function<void()> onPainted_;
+};
+
+// One opening of a screen: `open` makes it (its constructor is timed), `viewOf` names its view
+// of the lines, `start` does what the user does once it shows (nothing, or its View button).
+// Ends at the paint of the last cell in sight; then waits untimed until `done` says the load
+// has ended, and closes the screen. Returns the rows shown.
+struct Opening {
+    std::function<QWidget*()> open;
+    std::function<QAbstractItemView*(QWidget*)> viewOf;
+    std::function<void(QWidget*)> start = [](QWidget*) {};
+    std::function<bool(QWidget*)> done = [](QWidget*) { return true; };
+};
+
+// `timed`: the benchmark whose clock stops at the paint (none for an untimed opening).
+int openOnce(benchmark::State* timed, const Opening& how) {
+    QWidget* screen = how.open();
+    screen->resize(kWindow);
+    QAbstractItemView* view = how.viewOf(screen);
+    auto* rows = new PaintedRows(view);
+    QEventLoop loop;
+    rows->onPainted([&loop] { loop.quit(); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    giveUp.start(kGiveUpMs);
+    screen->show();
+    how.start(screen);
+    if (!rows->painted()) loop.exec();
+    if (timed) timed->PauseTiming();
+    const bool painted = rows->painted();
+    const int shown = view->model()->rowCount();
+    while (!how.done(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    delete screen;
+    QCoreApplication::processEvents();
+    if (timed) timed->ResumeTiming();
+    return painted ? shown : -1;
+}
+
+// The median of three runs of `read`, each giving the milliseconds to its rows.
+double medianOfThree(const std::function<double()>& read) {
+    std::array<double, 3> ms{read(), read(), read()};
+    std::sort(ms.begin(), ms.end());
+    return ms[1];
+}
+
+double msSince(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+void runOpenings(benchmark::State& state, const Opening& how, const std::function<double()>& readAlone) {
+    fixture();
+    // The first opening prepares what the program holds from its start (styles, fonts).
+    openOnce(nullptr, how);
+    int shown = 0;
+    for (auto _ : state) {
+        shown = openOnce(&state, how);
+        if (shown < 0) {
+            state.SkipWithError("the screen painted no rows");
+            break;
+        }
+    }
+    state.counters["rows"] = shown;
+    state.counters["read_ms"] = medianOfThree(readAlone);
+    bench::peakMemory(state);
+}
+
+void BM_StatementFirstScreenful(benchmark::State& state) {
+    const auto readAlone = [] {
+        // The state's own load up to its first lines, the rest read untimed.
+        QElapsedTimer timer;
+        timer.start();
+        LedgerViewState view(programReportSources(), kCompany, fixture().busiest,
+                             QStringLiteral("Busiest"), kFrom, kTo, false);
+        double ms = 0;
+        QObject::connect(&view, &LedgerViewState::changed, &view, [&] {
+            if (ms == 0 && !view.lines().empty()) ms = msSince(timer);
+        });
+        QCoro::waitFor(view.load());
+        return ms;
+    };
+    runOpenings(state,
+                {.open = [] {
+                     return new LedgerViewScreen(programReportSources(), kCompany,
+                                                 fixture().busiest, QStringLiteral("Busiest"),
+                                                 kFrom, kTo, false);
+                 },
+                 .viewOf = [](QWidget* s) -> QAbstractItemView* {
+                     return static_cast<LedgerViewScreen*>(s)->linesView();
+                 },
+                 .done = [](QWidget* s) {
+                     return !static_cast<LedgerViewScreen*>(s)->state().loading();
+                 }},
+                readAlone);
+    state.SetLabel(fixture().busiest.toStdString());
+}
+
+void BM_TrialBalanceFirstScreenful(benchmark::State& state) {
+    const QDate from = QDate::fromString(kFrom, Qt::ISODate);
+    const QDate to = QDate::fromString(kTo, Qt::ISODate);
+    runOpenings(
+        state,
+        {.open = [] { return new TrialBalanceScreen(programReportSources(), kCompany); },
+         .viewOf = [](QWidget* s) -> QAbstractItemView* {
+             return static_cast<TrialBalanceScreen*>(s)->table();
+         },
+         .start =
+             [from, to](QWidget* s) {
+                 auto* screen = static_cast<TrialBalanceScreen*>(s);
+                 screen->state().setFromDate(from);
+                 screen->state().setToDate(to);
+                 screen->viewButton()->click();
+             },
+         .done = [](QWidget* s) { return !static_cast<TrialBalanceScreen*>(s)->state().loading(); }},
+        [from, to] {
+            QElapsedTimer timer;
+            timer.start();
+            TrialBalanceScreenState alone(programReportSources(), kCompany);
+            alone.setFromDate(from);
+            alone.setToDate(to);
+            QCoro::waitFor(alone.load());
+            return msSince(timer);
+        });
+}
+
+void BM_OutstandingFirstScreenful(benchmark::State& state) {
+    const QString debtors = QStringLiteral("GRP_SUNDRY_DEBTORS");
+    runOpenings(
+        state,
+        {.open = [debtors] {
+             return new OutstandingScreen(programReportSources(), kCompany, debtors, kTo);
+         },
+         .viewOf = [](QWidget* s) -> QAbstractItemView* {
+             return static_cast<OutstandingScreen*>(s)->summaryTable();
+         },
+         .done = [](QWidget* s) { return !static_cast<OutstandingScreen*>(s)->state().busy(); }},
+        [debtors] {
+            QElapsedTimer timer;
+            timer.start();
+            OutstandingScreenState alone(programReportSources(), kCompany, debtors, kTo);
+            QCoro::waitFor(alone.viewReport());
+            return msSince(timer);
+        });
+}
+
+void BM_Gstr1SummaryFirstScreenful(benchmark::State& state) {
+    runOpenings(
+        state,
+        {.open = [] {
+             return new Gstr1SummaryScreen(programReportSources(), kCompany, kLastMonth, kTo);
+         },
+         .viewOf = [](QWidget* s) -> QAbstractItemView* { return s->findChild<QTableView*>(); },
+         .done = [](QWidget* s) { return !static_cast<Gstr1SummaryScreen*>(s)->state().loading(); }},
+        [] {
+            QElapsedTimer timer;
+            timer.start();
+            Gstr1SummaryScreenState alone(programReportSources(), kCompany, kLastMonth, kTo);
+            QCoro::waitFor(alone.load());
+            return msSince(timer);
+        });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The heap as the program's entry sets it.
+    keepFreedMemoryForReuse();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    // Each opening waits for the rest of its load untimed: a fixed number of them.
+    using Bench = void (*)(benchmark::State&);
+    const std::pair<const char*, Bench> screens[] = {
+        {"BM_StatementFirstScreenful", BM_StatementFirstScreenful},
+        {"BM_TrialBalanceFirstScreenful", BM_TrialBalanceFirstScreenful},
+        {"BM_OutstandingFirstScreenful", BM_OutstandingFirstScreenful},
+        {"BM_Gstr1SummaryFirstScreenful", BM_Gstr1SummaryFirstScreenful},
+    };
+    for (const auto& [name, fn] : screens)
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
