@@ -44,14 +44,7 @@ namespace orvanta {
 
 namespace {
 
-template <typename Screen>
-AppRoute companyRoute(const char* name) {
-    return {QString::fromLatin1(name), [](const QVariant& argument) -> QWidget* {
-                return new Screen(route_args::companyId(argument));
-            }};
-}
-
-// A report; it is handed the program's books and preferences.
+// A report; it is handed the program's books, preferences and maker.
 template <typename Screen>
 AppRoute reportRoute(const char* name) {
     return {QString::fromLatin1(name), [](const QVariant& argument) -> QWidget* {
@@ -64,7 +57,7 @@ AppRoute plainRoute(const char* name) {
     return {QString::fromLatin1(name), [](const QVariant&) -> QWidget* { return new Screen(); }};
 }
 
-// A voucher's page; an item bill is handed the program's books, preferences and drive.
+// A voucher's page; an item bill is handed the program's books, preferences, drive and maker.
 template <typename Screen>
 QWidget* voucherPage(QString companyId, QString mode, std::optional<int> id) {
     if constexpr (std::is_constructible_v<Screen, ItemBillSources, QString, QString,
@@ -82,8 +75,9 @@ AppRoute voucherRoute(const char* name, const char* typeCode, const char* titleK
                 const QString companyId = route_args::companyId(argument);
                 const QString mode = route_args::mode(argument);
                 if (mode == QLatin1String("list")) {
+                    const ItemBillSources& sources = programItemBillSources();
                     return new VoucherListScreen(
-                        *programItemBillSources().books, companyId, QString::fromLatin1(typeCode),
+                        *sources.books, sources.maker, companyId, QString::fromLatin1(typeCode),
                         QString::fromLatin1(titleKey), listAccent,
                         [companyId](QWidget* context, int voucherId) {
                             // A plain page above the list, not a named route.
@@ -155,7 +149,11 @@ const std::vector<AppRoute>& appRoutes() {
         voucherRoute<ReceiptScreen>("/receipt", "RECEIPT", "vtype_receipt", 0xFF6C3FA8),
         voucherRoute<ContraVoucherScreen>("/contra", "CONTRA", "vtype_contra", 0xFF00796B),
         voucherRoute<JournalVoucherScreen>("/journal", "JOURNAL", "vtype_journal", 0xFF455A64),
-        companyRoute<ReportsScreen>("/reports"),
+        {QStringLiteral("/reports"),
+         [](const QVariant& argument) -> QWidget* {
+             return new ReportsScreen(programReportSources().maker,
+                                      route_args::companyId(argument));
+         }},
         reportRoute<LedgerReportScreen>("/ledger_report"),
         reportRoute<OutstandingScreen>("/outstanding_report"),
         reportRoute<BankReconciliationScreen>("/bank_reconciliation"),

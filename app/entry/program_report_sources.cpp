@@ -5,9 +5,10 @@
 namespace orvanta {
 
 const ReportSources& programReportSources() {
-    // The same books and preferences as the item bills'.
-    static const ReportSources sources{programItemBillSources().books,
-                                       programItemBillSources().prefs};
+    // The same books, preferences and maker as the item bills'.
+    const ItemBillSources& common = programItemBillSources();
+    static ReportSources sources{common.books, common.prefs};
+    sources.maker = common.maker;
     return sources;
 }
 

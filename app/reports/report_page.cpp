@@ -106,10 +106,10 @@ ReportOutputBar* ReportPage::addOutputBar(std::function<QCoro::Task<>()> print,
     return output_;
 }
 
-void ReportPage::addFooter() {
+void ReportPage::addFooter(const MakerContact& maker) {
     // A body that fills the page has a part that takes the room the others leave.
     if (scroll_) column_->addStretch(1);
-    column_->addWidget(new BrandFooter(body_));
+    column_->addWidget(new BrandFooter(maker, body_));
 }
 
 void ReportPage::fitTableToPage(QTableView* table) {

@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class CircularProgressIndicator;
+struct MakerContact;
 class ReportOutputBar;
 
 class ReportPage : public QWidget {
@@ -88,8 +89,9 @@ class ReportPage : public QWidget {
     QLabel* addEmptyNote(const QString& objectName);
     // Adds the output bar, its print button labelled by `printKey`, hidden until shown.
     ReportOutputBar* addOutputBar(std::function<QCoro::Task<>()> print, const char* printKey);
-    // Closes the column: the stretch (on a body that scrolls), then the brand footer.
-    void addFooter();
+    // Closes the column: the stretch (on a body that scrolls), then the brand footer with the
+    // contacts of `maker`.
+    void addFooter(const MakerContact& maker);
     // Gives `table` (already in the column) the room the page has: it is as tall as the page's
     // view, the page scrolls to show it whole while it has the keys, so its current row is
     // always in sight, and Home and End go to its first and last row.

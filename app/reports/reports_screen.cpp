@@ -39,7 +39,7 @@ constexpr ReportEntry kEntries[] = {
 
 }  // namespace
 
-ReportsScreen::ReportsScreen(QString companyId, QWidget* parent)
+ReportsScreen::ReportsScreen(const MakerContact& maker, QString companyId, QWidget* parent)
     : QWidget(parent), companyId_(std::move(companyId)) {
     setObjectName(QStringLiteral("reportsScreen"));
     setAutoFillBackground(true);
@@ -57,7 +57,7 @@ ReportsScreen::ReportsScreen(QString companyId, QWidget* parent)
     list_->setObjectName(QStringLiteral("reportsList"));
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
-    column->addWidget(new BrandFooter(this));
+    column->addWidget(new BrandFooter(maker, this));
     build();
 }
 

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class AppBar;
+struct MakerContact;
 
 struct ReportEntry {
     const char* titleKey;
@@ -26,7 +27,8 @@ struct ReportEntry {
 class ReportsScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit ReportsScreen(QString companyId, QWidget* parent = nullptr);
+    // The footer shows the contacts of `maker`.
+    ReportsScreen(const MakerContact& maker, QString companyId, QWidget* parent = nullptr);
 
     const QString& companyId() const { return companyId_; }
     AppBar* appBar() const { return bar_; }

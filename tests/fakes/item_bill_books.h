@@ -59,21 +59,22 @@ class OneDatabaseBooks final : public CompanyBooks {
     std::shared_ptr<SqliteDatabase> db_;
 };
 
-// A test's own sources: books over `db`, the preference file `prefsPath`, a counting drive and
-// a PIN-code look-up of its own.
+// A test's own sources: books over `db`, the preference file `prefsPath`, a counting drive, a
+// PIN-code look-up and a maker of its own (none unless the test names one).
 struct OwnSources {
     OwnSources(std::shared_ptr<SqliteDatabase> db, const QString& prefsPath)
         : books(std::move(db)), prefs(prefsPath), drive(syncs) {}
     ItemBillSources sources() {
         return {&books, [this]() -> PreferenceStore& { return prefs; },
                 [this]() -> DriveSyncService& { return drive; },
-                [this]() -> PincodeLookup& { return pincodes; }};
+                [this]() -> PincodeLookup& { return pincodes; }, maker};
     }
     OneDatabaseBooks books;
     PreferenceStore prefs;
     CountingDriveSync::Log syncs;
     CountingDriveSync drive;
     PincodeLookup pincodes;
+    MakerContact maker;
 };
 
 }  // namespace orvanta::test

@@ -13,9 +13,9 @@ inline const ReportSources& processReportSources() {
     return sources;
 }
 
-// The books and preferences of `own`, which must outlive the states they are handed to.
+// The books, preferences and maker of `own`, which must outlive the states they are handed to.
 inline ReportSources reportSourcesOf(OwnSources& own) {
-    return {&own.books, [&own]() -> PreferenceStore& { return own.prefs; }};
+    return {&own.books, [&own]() -> PreferenceStore& { return own.prefs; }, own.maker};
 }
 
 }  // namespace orvanta::test

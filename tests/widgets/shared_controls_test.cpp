@@ -91,8 +91,8 @@ TEST_F(BrandFooterTest, ShowsTheMakersContactDetailsFromTheSettings) {
     EXPECT_EQ(s.maker.logoAsset, QStringLiteral("assets/tavinor_logo.png")) << "built-in value";
     EXPECT_TRUE(DeploymentSettings::fromJson(Json()).cloudProject.is_object());
 
-    BrandFooter footer;
     const MakerContact& maker = DeploymentSettings::instance().maker;
+    BrandFooter footer(maker);
     EXPECT_EQ(footer.phoneLabel()->text(), maker.phones.join(QStringLiteral(", ")));
     EXPECT_EQ(footer.webLabel()->text(), maker.webAddress);
     EXPECT_FALSE(footer.logoLabel()->pixmap().isNull()) << "the shipped logo is found";

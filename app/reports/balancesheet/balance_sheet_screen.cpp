@@ -118,7 +118,7 @@ BalanceSheetScreen::BalanceSheetScreen(ReportSources sources, QString companyId,
     column->addWidget(fullPl_, 0, Qt::AlignRight);
 
     addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &BalanceSheetScreenState::changed, this, &BalanceSheetScreen::redraw);
     retranslate();

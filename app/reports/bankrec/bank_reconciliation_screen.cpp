@@ -101,7 +101,7 @@ BankReconciliationScreen::BankReconciliationScreen(ReportSources sources, QStrin
     column->addWidget(panel_);
 
     addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &BankReconciliationState::changed, this, &BankReconciliationScreen::redraw);
     connect(&state_, &BankReconciliationState::failed, this, &BankReconciliationScreen::postError);

@@ -42,7 +42,7 @@ GstReturnsScreen::GstReturnsScreen(ReportSources sources, QString companyId, QWi
     QVBoxLayout* column = this->column();
     column->addWidget(_returnCard(Return::gstr1, body), 0, Qt::AlignHCenter);
     column->addWidget(_returnCard(Return::gstr9, body), 0, Qt::AlignHCenter);
-    addFooter();
+    addFooter(sources_.maker);
 
     QWidget* previous = nullptr;
     for (Return card : {Return::gstr1, Return::gstr9})

@@ -311,7 +311,7 @@ GstSummaryPage::GstSummaryPage(std::unique_ptr<GstSummaryState> state, AppBar::L
     buttons->setContentsMargins(0, 8, 0, 8);
     column->addWidget(buttonBox, 0, Qt::AlignHCenter);
     buttonBox->setMinimumWidth(std::min(tableWidth, 600));
-    addFooter();
+    addFooter(state_->sources().maker);
 
     for (QPushButton* b : {static_cast<QPushButton*>(export_), static_cast<QPushButton*>(json_)})
         b->installEventFilter(this);

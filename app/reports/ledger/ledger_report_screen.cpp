@@ -127,7 +127,7 @@ LedgerReportScreen::LedgerReportScreen(ReportSources sources, QString companyId,
     column->addSpacing(12);
     view_ = addViewButton(QStringLiteral("ledgerView"), [this] { viewLedger(); });
     view_->setIcon(QIcon(lineIconPixmap(LineIcon::document, 18, Qt::white, devicePixelRatioF())));
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &LedgerReportState::changed, this, &LedgerReportScreen::redraw);
     retranslate();

@@ -252,7 +252,7 @@ LedgerViewScreen::LedgerViewScreen(ReportSources sources, QString companyId, QSt
                        body());
     closing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(closing_);
-    addFooter();
+    addFooter(state_.sources().maker);
 
     // The lines come first in the Tab order: they are the page's first field.
     QWidget::setTabOrder(lines_, output_->printButton());

@@ -160,7 +160,7 @@ OutstandingBillsScreen::OutstandingBillsScreen(ReportSources sources, QString co
     grid->addWidget(divider, 2, 0, 1, 2);
     column->addWidget(footer);
     this->column()->addWidget(content_, 1);
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &OutstandingBillsScreenState::changed, this, &OutstandingBillsScreen::redraw);
     redraw();

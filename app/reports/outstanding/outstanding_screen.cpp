@@ -172,7 +172,7 @@ OutstandingScreen::OutstandingScreen(ReportSources sources, QString companyId,
 
     hint_ = addEmptyNote(QStringLiteral("osHint"));
     addOutputBar([this]() { return state_._printReport(); }, "bsg_print_report");
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &OutstandingScreenState::changed, this, &OutstandingScreen::redraw);
     retranslate();

@@ -146,7 +146,7 @@ ProfitLossScreen::ProfitLossScreen(ReportSources sources, QString companyId, QWi
     column->addWidget(result_);
 
     addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &ProfitLossScreenState::changed, this, &ProfitLossScreen::redraw);
     retranslate();

@@ -139,7 +139,7 @@ TdsReportScreen::TdsReportScreen(ReportSources sources, QString companyId, QWidg
     qv->addWidget(scroll, 1);
     tabs_->addTab(quarterly, QString());
 
-    root->addWidget(new BrandFooter(body()));
+    root->addWidget(new BrandFooter(state_.sources().maker, body()));
 
     for (QPushButton* b : {fromBox_, toBox_, viewLedger_, ledgerExport_, quarterExport_})
         b->installEventFilter(this);

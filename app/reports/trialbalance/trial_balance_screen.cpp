@@ -106,7 +106,7 @@ TrialBalanceScreen::TrialBalanceScreen(ReportSources sources, QString companyId,
     fitTableToPage(table_);
 
     addOutputBar([this]() { return state_.print(); }, "bsg_print_report");
-    addFooter();
+    addFooter(state_.sources().maker);
 
     connect(&state_, &TrialBalanceScreenState::changed, this, &TrialBalanceScreen::redraw);
     retranslate();

@@ -409,14 +409,16 @@ QWidget* DesktopHomeShell::buildPage(ShellPage page, const TxnTypeTile* tile) co
         case ShellPage::chequePrinting:
             return new ChequePrintingScreen(sources_.prefs, id);
         case ShellPage::voucherList:
-            return tile ? TransactionsScreen::voucherListScreen(*sources_.books, id, *tile)
+            return tile ? TransactionsScreen::voucherListScreen(
+                              *sources_.books, sources_.deployment().maker, id, *tile)
                         : nullptr;
         case ShellPage::buyAsset:
             return new BuyAssetScreen(*sources_.books, id);
         case ShellPage::sellAsset:
             return new SellAssetScreen(*sources_.books, id);
         case ShellPage::depreciationSchedule:
-            return new DepreciationScheduleScreen({sources_.books, sources_.prefs}, id);
+            return new DepreciationScheduleScreen(
+                {sources_.books, sources_.prefs, sources_.deployment().maker}, id);
         case ShellPage::manual:
             return new DesktopManualPage(sources_.deployment().maker);
         case ShellPage::keyboardHelp:

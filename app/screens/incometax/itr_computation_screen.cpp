@@ -387,7 +387,7 @@ void ItrComputationScreen::build() {
     bottom->setContentsMargins(16, 8, 16, 8);
     bottom->addWidget(report_);
     root->addLayout(bottom);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(state_.services().maker, this));
 }
 
 QPushButton* ItrComputationScreen::regimeCard(TaxRegime regime) const {

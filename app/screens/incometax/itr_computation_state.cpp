@@ -76,6 +76,7 @@ ItrServices ItrServices::defaults(const ItemBillSources& sources) {
     s.itActDepreciation = yearFigureOn(sources.books, &DepreciationEngine::totalItActDepreciation);
     s.fixedAssetSaleResult = yearFigureOn(sources.books, &DepreciationEngine::bookSaleResult);
     s.blockGain = yearFigureOn(sources.books, &DepreciationEngine::totalBlockGain);
+    s.maker = sources.maker;
     s.report = [](ItrReportInputs in) {
         return ItrComputationPdfGenerator::generateAndPrint(std::move(in));
     };

@@ -41,9 +41,11 @@ struct ItrServices {
     YearFigure bookDepreciation, itActDepreciation, fixedAssetSaleResult, blockGain;
     // Prints the computation (ItrComputationPdfGenerator::generateAndPrint by default).
     std::function<QCoro::Task<>(ItrReportInputs)> report;
+    // Whose contacts the footer shows.
+    MakerContact maker;
     // The program's tax engine and PDF, each preference read from the preferences of `sources`
-    // and the depreciation figures from their books, asked on each call. `sources.books` must
-    // outlive the services.
+    // and the depreciation figures from their books, asked on each call; the maker of `sources`.
+    // `sources.books` must outlive the services.
     static ItrServices defaults(const ItemBillSources& sources);
 };
 
@@ -108,6 +110,7 @@ class ItrComputationState {
     const QString& pan() const { return pan_; }
     const QString& financialYear() const { return financialYear_; }
     const QString& companyId() const { return companyId_; }
+    const ItrServices& services() const { return services_; }
     // The assessment year after the financial year ("2025-26" -> "2026-27"); a label of another
     // form is passed on as it stands.
     QString assessmentYear() const;

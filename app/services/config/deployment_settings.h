@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include "services/config/maker_contact.h"
 #include "utils/json.h"
 
 namespace orvanta {
@@ -49,14 +50,6 @@ struct EServicePortalHosts {
     QUrl eWayBill = QUrl(QStringLiteral("https://ewaybillgst.gov.in"));
     QUrl eFiling = QUrl(QStringLiteral("https://eportal.incometax.gov.in"));
     QUrl traces = QUrl(QStringLiteral("https://www.tdscpc.gov.in"));
-};
-
-struct MakerContact {
-    QString name;        // the maker as the manual and its PDF name it, "Tavinor"
-    QStringList phones;  // each place joins them its own way
-    QString tagline;     // the welcome footer's closing line
-    QString webAddress;  // shown as written
-    QString logoAsset;   // path relative to the assets folder, "assets/tavinor_logo.png"
 };
 
 class DeploymentSettings {

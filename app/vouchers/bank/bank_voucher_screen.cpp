@@ -233,10 +233,11 @@ void BankVoucherScreen::build() {
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    column->addWidget(new BrandFooter(page));
+    column->addWidget(new BrandFooter(state_->sources().maker, page));
 
-    hotkeys_ = new VoucherHotkeys(*state_->sources().books, state_->companyId, kind_.voucherType,
-                                  std::nullopt, {}, page, dialogs_, this);
+    hotkeys_ =
+        new VoucherHotkeys(*state_->sources().books, state_->sources().maker, state_->companyId,
+                           kind_.voucherType, std::nullopt, {}, page, dialogs_, this);
     outer->addWidget(hotkeys_);
 }
 

@@ -7,6 +7,7 @@
 #include <QtWidgets/QStackedWidget>
 
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
+#include "vouchers/common/item_bill_sources.h"
 #include "vouchers/common/voucher_hotkeys.h"
 #include "widgets/bars/notice_bar.h"
 #include "widgets/icons/circular_progress_indicator.h"
@@ -24,8 +25,8 @@ std::shared_ptr<QtVoucherDialogs> ItemBillScreenKit::dialogsOver(QWidget* screen
 
 VoucherHotkeys* ItemBillScreenKit::addPages(QWidget* screen, QStackedWidget*& pages,
                                             const std::function<QWidget*()>& buildForm,
-                                            CompanyBooks& books, const QString& companyId,
-                                            const QString& voucherType,
+                                            const ItemBillSources& sources,
+                                            const QString& companyId, const QString& voucherType,
                                             std::optional<qint64> viewedId,
                                             std::shared_ptr<QtVoucherDialogs> dialogs) {
     auto* outer = new QVBoxLayout(screen);
@@ -36,8 +37,8 @@ VoucherHotkeys* ItemBillScreenKit::addPages(QWidget* screen, QStackedWidget*& pa
     loadingBox->addWidget(new CircularProgressIndicator(36), 0, Qt::AlignCenter);
     pages->addWidget(loading);
     pages->addWidget(buildForm());
-    auto* hotkeys =
-        new VoucherHotkeys(books, companyId, voucherType, viewedId, {}, pages, std::move(dialogs));
+    auto* hotkeys = new VoucherHotkeys(*sources.books, sources.maker, companyId, voucherType,
+                                       viewedId, {}, pages, std::move(dialogs));
     outer->addWidget(hotkeys);
     return hotkeys;
 }

@@ -22,8 +22,8 @@ class QVBoxLayout;
 
 namespace orvanta {
 
-class CompanyBooks;
 class DesktopItemGrid;
+struct ItemBillSources;
 class QtVoucherDialogs;
 class VoucherHotkeys;
 
@@ -32,11 +32,12 @@ struct ItemBillScreenKit {
     // The voucher engine's dialogs over `screen`; their notices go to its notice bar.
     static std::shared_ptr<QtVoucherDialogs> dialogsOver(QWidget* screen);
     // Fills `screen` with the voucher keys over a stack of two pages: the loading ring, then the
-    // form `buildForm` makes (after the ring). Sets `pages`; gives the keys.
+    // form `buildForm` makes (after the ring), over the books and maker of `sources`. Sets
+    // `pages`; gives the keys.
     static VoucherHotkeys* addPages(QWidget* screen, QStackedWidget*& pages,
-                                    const std::function<QWidget*()>& buildForm, CompanyBooks& books,
-                                    const QString& companyId, const QString& voucherType,
-                                    std::optional<qint64> viewedId,
+                                    const std::function<QWidget*()>& buildForm,
+                                    const ItemBillSources& sources, const QString& companyId,
+                                    const QString& voucherType, std::optional<qint64> viewedId,
                                     std::shared_ptr<QtVoucherDialogs> dialogs);
     // A question over the page with two buttons, "no" focused; names and the "yes" style may
     // stay empty.
@@ -75,7 +76,7 @@ class ItemBillScreenParts {
     void addPages(QWidget* screen, const QString& voucherType,
                   const std::function<QWidget*()>& buildForm) {
         hotkeys_ = ItemBillScreenKit::addPages(
-            screen, pages_, buildForm, *state_->sources().books, state_->companyId, voucherType,
+            screen, pages_, buildForm, state_->sources(), state_->companyId, voucherType,
             state_->isViewMode() ? state_->voucherId : std::nullopt, dialogs_);
     }
     // The grid made again (`rebuild`) when the state's lines are new, unless still `loading`,

@@ -30,11 +30,13 @@ void logError(const char* step, const std::exception& e) {
 
 }  // namespace
 
-VoucherHotkeys::VoucherHotkeys(CompanyBooks& books, QString companyId, QString voucherType,
-                               std::optional<qint64> voucherId, Actions actions, QWidget* page,
+VoucherHotkeys::VoucherHotkeys(CompanyBooks& books, MakerContact maker, QString companyId,
+                               QString voucherType, std::optional<qint64> voucherId,
+                               Actions actions, QWidget* page,
                                std::shared_ptr<VoucherDialogs> dialogs, QWidget* parent)
     : QWidget(parent),
       books_(books),
+      maker_(std::move(maker)),
       companyId_(std::move(companyId)),
       voucherType_(std::move(voucherType)),
       voucherId_(voucherId),
@@ -203,7 +205,7 @@ void VoucherHotkeys::openList() {
     const TxnTypeTile* t = tile();
     NavigatorStack* nav = NavigatorStack::of(this);
     if (!t || !nav) return;
-    if (VoucherListScreen* list = VoucherListScreen::ofTile(books_, companyId_, *t))
+    if (VoucherListScreen* list = VoucherListScreen::ofTile(books_, maker_, companyId_, *t))
         nav->push(list);
 }
 

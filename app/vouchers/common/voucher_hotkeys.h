@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/config/maker_contact.h"
 #include "services/vouchers/voucher_copy.h"
 #include "widgets/fields/text_field_key_pass.h"
 
@@ -54,11 +55,12 @@ class VoucherHotkeys final : public QWidget, public KeyClaimer {
     };
 
     // `books` the company's books the neighbours and a cancel's voucher are read in; must outlive
-    // the widget. `voucherId` is the saved voucher shown (none while a new one is entered). `page`
-    // is the screen's own content, owned from now on. `dialogs` asks and shows for the cancel flow;
-    // without them the Qt forms on this widget: notices go to the notice bar, a cancel asks the
-    // company's password, a switch of year shows the changes made in closed years.
-    VoucherHotkeys(CompanyBooks& books, QString companyId, QString voucherType,
+    // the widget. The list it opens shows the contacts of `maker` in its footer. `voucherId` is the
+    // saved voucher shown (none while a new one is entered). `page` is the screen's own content,
+    // owned from now on. `dialogs` asks and shows for the cancel flow; without them the Qt forms on
+    // this widget: notices go to the notice bar, a cancel asks the company's password, a switch of
+    // year shows the changes made in closed years.
+    VoucherHotkeys(CompanyBooks& books, MakerContact maker, QString companyId, QString voucherType,
                    std::optional<qint64> voucherId, Actions actions, QWidget* page,
                    std::shared_ptr<VoucherDialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~VoucherHotkeys() override;
@@ -98,6 +100,7 @@ class VoucherHotkeys final : public QWidget, public KeyClaimer {
     void closeScreen();
 
     CompanyBooks& books_;
+    MakerContact maker_;
     QString companyId_;
     QString voucherType_;
     std::optional<qint64> voucherId_;

@@ -144,10 +144,11 @@ void DcVoucherScreen::setUp(std::shared_ptr<DcVoucherState> state) {
     });
     actionRow->addWidget(action_);
     pageLayout->addLayout(actionRow);
-    pageLayout->addWidget(new BrandFooter(page));
+    pageLayout->addWidget(new BrandFooter(state_->sources().maker, page));
 
-    hotkeys_ = new VoucherHotkeys(*state_->sources().books, state_->companyId, kind_.voucherType,
-                                  std::nullopt, {}, page, dialogs_, this);
+    hotkeys_ =
+        new VoucherHotkeys(*state_->sources().books, state_->sources().maker, state_->companyId,
+                           kind_.voucherType, std::nullopt, {}, page, dialogs_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(hotkeys_);

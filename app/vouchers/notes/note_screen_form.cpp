@@ -254,7 +254,7 @@ QWidget* NoteScreen::buildBottomBar() {
                        "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
             .arg(state_->isViewMode() ? QStringLiteral("#C62828") : QStringLiteral("#1565C0")));
     column->addWidget(main_);
-    column->addWidget(new BrandFooter);
+    column->addWidget(new BrandFooter(state_->sources().maker));
     return bar;
 }
 

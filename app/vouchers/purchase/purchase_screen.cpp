@@ -280,7 +280,7 @@ QWidget* PurchaseScreen::buildForm() {
     connect(cancel_, &QPushButton::clicked, this, [this] { state_->cancelVoucher(); });
     column->addWidget(save_);
     column->addWidget(cancel_);
-    column->addWidget(new BrandFooter);
+    column->addWidget(new BrandFooter(state_->sources().maker));
     return form;
 }
 

@@ -88,7 +88,7 @@ void SaleBillScreen::build() {
     bodyColumn->setSpacing(10);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-    column->addWidget(new BrandFooter(page));
+    column->addWidget(new BrandFooter(s.sources().maker, page));
 
     // --- The bill region.
     region_ = new QWidget(body);
@@ -320,8 +320,9 @@ void SaleBillScreen::build() {
 
     core_->guard = new RegionGuard(this);
 
-    hotkeys_ = new VoucherHotkeys(*s.sources().books, s.companyId, QStringLiteral("SALE"),
-                                  s.voucherId, {}, page, core_->dialogs, this);
+    hotkeys_ =
+        new VoucherHotkeys(*s.sources().books, s.sources().maker, s.companyId,
+                           QStringLiteral("SALE"), s.voucherId, {}, page, core_->dialogs, this);
     outer->addWidget(hotkeys_);
 }
 

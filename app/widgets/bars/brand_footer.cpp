@@ -5,7 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include "services/config/deployment_settings.h"
+#include "services/config/maker_contact.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "widgets/icons/asset_image.h"
@@ -37,9 +37,6 @@ QWidget* contactLine(QWidget* parent, LineIcon icon, QLabel* text) {
 }
 
 }  // namespace
-
-BrandFooter::BrandFooter(QWidget* parent)
-    : BrandFooter(DeploymentSettings::instance().maker, parent) {}
 
 BrandFooter::BrandFooter(const MakerContact& maker, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("brandFooter"));

@@ -1,7 +1,7 @@
 #pragma once
 // The maker's strip at the bottom of most screens: a divider across the full width, then the
 // maker's logo at the left and the maker's phone numbers and web address at the right. The logo,
-// numbers and address are deployment settings.
+// numbers and address are deployment settings, handed to each screen that draws the strip.
 #include <QtWidgets/QWidget>
 
 class QLabel;
@@ -15,8 +15,6 @@ class BrandFooter final : public QWidget {
   public:
     static constexpr int kLogoHeight = 60;
 
-    // The contacts of the deployment in force.
-    explicit BrandFooter(QWidget* parent = nullptr);
     // The contacts of `maker`.
     explicit BrandFooter(const MakerContact& maker, QWidget* parent = nullptr);
 

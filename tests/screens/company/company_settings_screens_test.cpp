@@ -20,15 +20,21 @@
 #include "fakes/legibility.h"
 #include "fakes/own_company.h"
 #include "fakes/qstring_print.h"
+#include "fakes/report_books.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
 #include "language/app_strings.h"
 #include "navigation/navigator_stack.h"
+#include "reports/reports_screen.h"
+#include "reports/tds/tds_report_screen.h"
+#include "reports/trialbalance/trial_balance_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/company/bill_series_screen.h"
 #include "screens/company/profile_screen.h"
 #include "screens/company/voucher_numbering_screen.h"
+#include "screens/incometax/itr_computation_screen.h"
+#include "screens/masters/account/add_account_screen.h"
 #include "services/config/deployment_settings.h"
 #include "services/db/database_helper.h"
 #include "services/helpers/helper_process.h"
@@ -36,7 +42,13 @@
 #include "services/prefs/active_company.h"
 #include "services/prefs/app_language_store.h"
 #include "services/vouchers/bills/bill_series_store.h"
+#include "vouchers/bank/payment_screen.h"
+#include "vouchers/common/list/voucher_list_screen.h"
 #include "vouchers/common/voucher_hotkeys.h"
+#include "vouchers/journal/journal_voucher_screen.h"
+#include "vouchers/notes/credit_note_screen.h"
+#include "vouchers/purchase/purchase_screen.h"
+#include "vouchers/sale/sale_bill_screen.h"
 #include "widgets/bars/brand_footer.h"
 
 using namespace orvanta;
@@ -76,25 +88,62 @@ class CompanySettingsScreens : public AppTestFixture {
     }
 };
 
-// The footers of the numbering and profile screens show the maker each is handed, not the
-// deployment's own.
+// Every screen with the maker's strip shows the maker it is handed (in its sources or as its own
+// argument), not the deployment's own; the voucher keys hand it on to the list they open.
 TEST_F(CompanySettingsScreens, FootersShowTheMakerTheyAreHanded) {
     MakerContact maker;
     maker.phones = {s("98765 43210"), s("0161 400 400")};
     maker.webAddress = s("own-makers.example");
     ASSERT_NE(DeploymentSettings::instance().maker.webAddress, maker.webAddress);
     OwnCompany company;
+    company.sources->maker = maker;
     OwnDesktop desk(*company.sources);
     desk.deployment.maker = maker;
-    VoucherNumberingScreen numbering(company.sources->sources(), maker);
-    ProfileScreen profile(desk.sources());
-    for (QWidget* screen : std::initializer_list<QWidget*>{&numbering, &profile}) {
+    const ItemBillSources bills = company.sources->sources();
+    const ReportSources reports = reportSourcesOf(*company.sources);
+    const auto noAmount = []() -> QCoro::Task<double> { co_return 0.0; };
+    const std::vector<std::function<QWidget*()>> screens{
+        [&] { return new VoucherNumberingScreen(bills, maker); },
+        [&] { return new ProfileScreen(desk.sources()); },
+        [&] { return new JournalVoucherScreen(bills, kCo, s("add"), std::nullopt); },
+        [&] { return new PaymentScreen(bills, kCo, s("add"), std::nullopt); },
+        [&] { return new SaleBillScreen(bills, kCo, s("add"), std::nullopt); },
+        [&] { return new PurchaseScreen(bills, kCo, s("add"), std::nullopt); },
+        [&] { return new CreditNoteScreen(bills, kCo, s("add"), std::nullopt); },
+        [&] { return new AddAccountScreen(bills, kCo); },
+        [&] {
+            return new VoucherListScreen(company.sources->books, maker, kCo, s("SALE"),
+                                         s("vtype_sale"), 0xFF16A34A, {});
+        },
+        [&] { return new ReportsScreen(maker, kCo); },
+        [&] { return new TrialBalanceScreen(reports, kCo); },
+        [&] { return new TdsReportScreen(reports, kCo); },
+        [&] {
+            return new ItrComputationScreen(s("Sample Traders"), s("ABCDE1234F"), s("2025-26"), kCo,
+                                            noAmount, noAmount, noAmount, noAmount, noAmount,
+                                            ItrServices::defaults(bills));
+        },
+    };
+    const auto expectOwnMaker = [](QWidget* screen) {
         SCOPED_TRACE(screen->objectName().toStdString());
-        auto* footer = screen->findChild<BrandFooter*>();
-        ASSERT_NE(footer, nullptr);
-        EXPECT_EQ(footer->phoneLabel()->text(), s("98765 43210, 0161 400 400"));
-        EXPECT_EQ(footer->webLabel()->text(), s("own-makers.example"));
+        const QList<BrandFooter*> footers = screen->findChildren<BrandFooter*>();
+        ASSERT_EQ(footers.size(), 1);
+        EXPECT_EQ(footers.front()->phoneLabel()->text(), s("98765 43210, 0161 400 400"));
+        EXPECT_EQ(footers.front()->webLabel()->text(), s("own-makers.example"));
+    };
+    for (const auto& make : screens) {
+        const std::unique_ptr<QWidget> screen(make());
+        expectOwnMaker(screen.get());
     }
+
+    NavigatorStack nav;
+    auto* journal = new JournalVoucherScreen(bills, kCo, s("add"), std::nullopt);
+    nav.push(journal);
+    QTest::keyClick(journal->hotkeys(), Qt::Key_F5);
+    auto* list = dynamic_cast<VoucherListScreen*>(nav.top());
+    ASSERT_NE(list, nullptr);
+    expectOwnMaker(list);
+    QTest::qWait(50);  // the list's load, over the test's own books
     company.expectProcessUntouched();
 }
 

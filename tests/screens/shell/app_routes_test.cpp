@@ -13,8 +13,10 @@
 #include "reports/reports_screen.h"
 #include "screens/app_test_fixture.h"
 #include "screens/masters/account/add_account_screen.h"
+#include "services/config/deployment_settings.h"
 #include "vouchers/common/list/voucher_list_screen.h"
 #include "vouchers/sale/sale_bill_screen.h"
+#include "widgets/bars/brand_footer.h"
 
 using namespace orvanta;
 
@@ -149,6 +151,33 @@ TEST_F(RoutesTest, CompanyIdentifierForms) {
     EXPECT_EQ(companyOf("/reports", map({{"companyId", 5}})), QStringLiteral("5"));
     EXPECT_EQ(companyOf("/reports", map({{"mode", rt("x")}})), QString());
     EXPECT_EQ(companyOf("/outstanding_report", QStringLiteral("C2")), QStringLiteral("C2"));
+}
+
+// Each page's footer shows the maker of the deployment settings in force as the page is made.
+TEST_F(RoutesTest, PagesShowTheMakerOfTheSettingsInForce) {
+    DeploymentSettings settings = DeploymentSettings::fromJson(Json::object());
+    settings.maker.phones = {rt("011 2345 6789")};
+    settings.maker.webAddress = rt("routes-maker.example");
+    DeploymentSettings::setForTests(settings);
+    const QVariant company = map({{"companyId", rt("OVCOMP001")}});
+    const QVariant list = map({{"companyId", rt("OVCOMP001")}, {"mode", rt("list")}});
+    const std::vector<std::pair<const char*, QVariant>> pages{
+        {"/journal", company},       {"/payment", company},
+        {"/sales", company},         {"/sales", list},
+        {"/add_account", QString()}, {"/reports", company},
+        {"/trial_balance", company}, {"/tds_report", company},
+        {"/purchase", company},      {"/credit-note", company},
+    };
+    for (const auto& [route, argument] : pages) {
+        SCOPED_TRACE(std::string(route) + " " +
+                     argument.toMap().value(rt("mode")).toString().toStdString());
+        std::unique_ptr<QWidget> page(buildRoute(QString::fromLatin1(route), argument));
+        ASSERT_NE(page, nullptr);
+        auto* footer = page->findChild<BrandFooter*>();
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->phoneLabel()->text(), rt("011 2345 6789"));
+        EXPECT_EQ(footer->webLabel()->text(), rt("routes-maker.example"));
+    }
 }
 
 TEST_F(RoutesTest, AwaitedPushesGiveThePopResultAndRefusalsKeepThePage) {

@@ -81,8 +81,8 @@ class Hotkeys : public ::testing::Test {
                          VoucherHotkeys::Actions actions = {}, CompanyBooks* books = nullptr) {
         auto* page = new QWidget();
         field_ = new QLineEdit(page);
-        auto* keys = new VoucherHotkeys(books ? *books : *processSources().books, kCo, s(type), id,
-                                        std::move(actions), page, dialogs_);
+        auto* keys = new VoucherHotkeys(books ? *books : *processSources().books, MakerContact{},
+                                        kCo, s(type), id, std::move(actions), page, dialogs_);
         nav_.push(keys);
         settle();
         return keys;
@@ -335,8 +335,8 @@ TEST_F(Hotkeys, CancelCtrlXAndCtrlPFromATextField) {
     settle();
     auto* page = new QWidget();
     auto* field = new QLineEdit(s("abc"), page);
-    auto* keys = new VoucherHotkeys(*processSources().books, kCo, s("SALE"), sale, shownSale, page,
-                                    dialogs_);
+    auto* keys = new VoucherHotkeys(*processSources().books, MakerContact{}, kCo, s("SALE"), sale,
+                                    shownSale, page, dialogs_);
     QCoro::Task<QVariant> closed = nav_.pushAndWait(keys);
     settle();
     field->setFocus();

@@ -12,6 +12,7 @@
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
 #include "language/app_language_notifier.h"
+#include "services/config/maker_contact.h"
 #include "services/db/database_helper.h"
 #include "services/db/db_test_env.h"
 #include "services/prefs/preference_store.h"
@@ -43,7 +44,7 @@ class ListScreen : public ::testing::Test {
     void TearDown() override { AppLanguageNotifier::resetForTests(); }
     std::unique_ptr<VoucherListScreen> screen(const char* type) {
         auto w = std::make_unique<VoucherListScreen>(
-            *processSources().books, kCo, s(type), s("vtype_sale"), 0xFF16A34A,
+            *processSources().books, MakerContact{}, kCo, s(type), s("vtype_sale"), 0xFF16A34A,
             [this](QWidget*, int id) { opened_.push_back(id); });
         w->resize(900, 640);
         w->show();
@@ -137,8 +138,8 @@ TEST(VoucherListHanded, ListsTheVouchersOfTheBooksItIsHanded) {
     const qint64 id =
         books.bill({.no = s("S-9"), .date = s("2025-07-03"), .party = s("CUST"), .grand = 4321});
     std::vector<int> opened;
-    VoucherListScreen w(company.sources->books, kCo, s("SALE"), s("vtype_sale"), 0xFF16A34A,
-                        [&](QWidget*, int voucher) { opened.push_back(voucher); });
+    VoucherListScreen w(company.sources->books, MakerContact{}, kCo, s("SALE"), s("vtype_sale"),
+                        0xFF16A34A, [&](QWidget*, int voucher) { opened.push_back(voucher); });
     w.resize(900, 640);
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.state().loading(); }));

@@ -148,9 +148,7 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_return ok;
     }
     QCoro::Task<> setUpSecurity(QString companyId) override {
-        QCoro::Task<SecurityDialogState::Outcome> dialog =
-            CompanySecurityService::showSetupDialog(*screen_->sources().books, screen_, companyId);
-        co_await std::move(dialog);
+        co_await CompanySecurityService::showSetupDialog(screen_, companyId);
     }
     QCoro::Task<std::optional<GstTaxpayer>> verifyGstin(QString gstin) override {
         QCoro::Task<std::optional<GstTaxpayer>> shown =

@@ -469,9 +469,10 @@ QCoro::Task<> TransactionsScreen::pushAndRefresh(QPointer<TransactionsScreen> se
 }
 
 VoucherListScreen* TransactionsScreen::voucherListScreen(CompanyBooks& books,
+                                                         const MakerContact& maker,
                                                          const QString& companyId,
                                                          const TxnTypeTile& tile) {
-    return VoucherListScreen::ofTile(books, companyId, tile);
+    return VoucherListScreen::ofTile(books, maker, companyId, tile);
 }
 
 }  // namespace orvanta

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace orvanta {
 
 class CompanyBooks;
+struct MakerContact;
 struct TxnTypeTile;
 class VoucherListScreen;
 class AppBar;
@@ -39,8 +40,8 @@ class TransactionsScreen final : public QWidget {
     // whose open action pushes the tile's route read-only ("view") with the voucher's id on the
     // list's navigator, not waited for, read from `books`. The caller pushes the list as a page
     // of its own.
-    static VoucherListScreen* voucherListScreen(CompanyBooks& books, const QString& companyId,
-                                                const TxnTypeTile& tile);
+    static VoucherListScreen* voucherListScreen(CompanyBooks& books, const MakerContact& maker,
+                                                const QString& companyId, const TxnTypeTile& tile);
 
     // Pushes "/tds_report" for the company and refreshes on its return (what a tap on the TDS
     // panel does).

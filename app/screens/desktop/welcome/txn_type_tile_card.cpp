@@ -16,6 +16,7 @@
 #include "screens/assets/depreciation_schedule_screen.h"
 #include "screens/assets/sell_asset_screen.h"
 #include "screens/desktop/welcome/transactions_screen.h"
+#include "services/config/deployment_settings.h"
 #include "theme/app_colors.h"
 #include "vouchers/common/list/txn_type_tile.h"
 #include "vouchers/common/list/voucher_list_screen.h"
@@ -209,7 +210,7 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
     QString heading;
     if (tile.isFixedAssets()) {
         heading = AppStrings::of(QStringLiteral("fixed_assets"));
-        const ReportSources report{sources_.books, sources_.prefs};
+        const ReportSources report{sources_.books, sources_.prefs, sources_.deployment().maker};
         entries = {
             {QStringLiteral("buy_asset"),
              [self, books, companyId]() {
@@ -235,9 +236,9 @@ void TxnTypeTileCard::onTile(const TxnTypeTile& tile) {
                  pushAndReload(self, page);
              }},
             {QStringLiteral("txn_month_wise_list"),
-             [self, books, companyId, &tile]() {
-                 pushAndReload(self,
-                               TransactionsScreen::voucherListScreen(*books, companyId, tile));
+             [self, books, maker = sources_.deployment().maker, companyId, &tile]() {
+                 pushAndReload(
+                     self, TransactionsScreen::voucherListScreen(*books, maker, companyId, tile));
              }},
         };
     }

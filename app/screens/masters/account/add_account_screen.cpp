@@ -69,6 +69,7 @@ AddAccountScreen::AddAccountScreen(ItemBillSources sources, QString companyId, Q
                                    QWidget* parent)
     : QWidget(parent), initialName_(initialName), onSaved_(onSaved) {
     setObjectName(QStringLiteral("addAccountScreen"));
+    const MakerContact maker = sources.maker;
     state_ = std::make_unique<AddAccountState>(std::move(sources), std::move(companyId),
                                                std::move(initialName), std::move(onSaved),
                                                std::move(accountCode));
@@ -85,7 +86,7 @@ AddAccountScreen::AddAccountScreen(ItemBillSources sources, QString companyId, Q
     pages_->addWidget(progress);
     buildForm();
     root->addWidget(pages_, 1);
-    root->addWidget(new BrandFooter(this));
+    root->addWidget(new BrandFooter(maker, this));
 
     longPress_ = new QTimer(this);
     longPress_->setSingleShot(true);

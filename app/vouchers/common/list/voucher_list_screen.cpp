@@ -31,9 +31,9 @@ namespace {
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
 }
 
-VoucherListScreen::VoucherListScreen(CompanyBooks& books, QString companyId, QString voucherType,
-                                     QString titleKey, QRgb accentColor, OpenAction openAction,
-                                     QWidget* parent)
+VoucherListScreen::VoucherListScreen(CompanyBooks& books, const MakerContact& maker,
+                                     QString companyId, QString voucherType, QString titleKey,
+                                     QRgb accentColor, OpenAction openAction, QWidget* parent)
     : QWidget(parent),
       books_(books),
       companyId_(std::move(companyId)),
@@ -111,7 +111,7 @@ VoucherListScreen::VoucherListScreen(CompanyBooks& books, QString companyId, QSt
     listColumn->addWidget(list_, 1);
     body_->addWidget(listBox);
     column->addWidget(body_, 1);
-    column->addWidget(new BrandFooter(this));
+    column->addWidget(new BrandFooter(maker, this));
 
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, [this] {
         retranslate();
@@ -132,12 +132,12 @@ QString VoucherListScreen::title() const {
           AppStrings::of(titleKey_).replace(QLatin1Char('\n'), QLatin1Char(' '))}});
 }
 
-VoucherListScreen* VoucherListScreen::ofTile(CompanyBooks& books, const QString& companyId,
-                                             const TxnTypeTile& tile) {
+VoucherListScreen* VoucherListScreen::ofTile(CompanyBooks& books, const MakerContact& maker,
+                                             const QString& companyId, const TxnTypeTile& tile) {
     const QString route = tile.routeText();
     const QRgb accent = tile.accentColor;
     return new VoucherListScreen(
-        books, companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
+        books, maker, companyId, tile.typeCodeText(), tile.labelKeyText(), accent,
         [companyId, route, accent](QWidget* context, int voucherId) {
             if (NavigatorStack* nav = NavigatorStack::of(context))
                 nav->pushNamed(route, route_args::voucher(companyId, accent, QStringLiteral("view"),

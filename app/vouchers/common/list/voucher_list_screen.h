@@ -19,6 +19,7 @@ class QHBoxLayout;
 namespace orvanta {
 
 class CompanyBooks;
+struct MakerContact;
 class VoucherListModel;
 struct TxnTypeTile;
 
@@ -29,16 +30,18 @@ class VoucherListScreen final : public QWidget {
     // list's navigator.
     using OpenAction = std::function<void(QWidget* context, int voucherId)>;
 
-    // `books` the company's books the list is read from; must outlive the list.
-    VoucherListScreen(CompanyBooks& books, QString companyId, QString voucherType, QString titleKey,
-                      QRgb accentColor, OpenAction openAction, QWidget* parent = nullptr);
+    // `books` the company's books the list is read from; must outlive the list. The footer shows
+    // the contacts of `maker`.
+    VoucherListScreen(CompanyBooks& books, const MakerContact& maker, QString companyId,
+                      QString voucherType, QString titleKey, QRgb accentColor,
+                      OpenAction openAction, QWidget* parent = nullptr);
     ~VoucherListScreen() override;
 
     // The list of `tile`'s type for `companyId`, whose open action pushes the tile's route
     // read-only ("view") with the voucher's id on the list's navigator, not waited for (what
     // TransactionsScreen::voucherListScreen gives). The caller pushes the list as a page.
-    static VoucherListScreen* ofTile(CompanyBooks& books, const QString& companyId,
-                                     const TxnTypeTile& tile);
+    static VoucherListScreen* ofTile(CompanyBooks& books, const MakerContact& maker,
+                                     const QString& companyId, const TxnTypeTile& tile);
 
     const QString& companyId() const { return companyId_; }
     const QString& voucherType() const { return voucherType_; }

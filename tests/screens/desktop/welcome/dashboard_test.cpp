@@ -20,6 +20,7 @@
 #include "screens/desktop/welcome/transactions_state.h"
 #include "screens/desktop/welcome/welcome_screen.h"
 #include "screens/shell/my_app.h"
+#include "services/config/deployment_settings.h"
 #include "services/db/sqlite_database.h"
 #include "services/master_data/app_data_store.h"
 #include "services/prefs/preference_store.h"
@@ -444,7 +445,7 @@ TEST_F(Dashboard, Screenshots) {
         save(page, contentMax,
              en ? "welcome_page_dashboard_en_1580x1040.png"
                 : "welcome_page_dashboard_hi_1580x1040.png");
-        ReportsScreen hub(c.id());
+        ReportsScreen hub(DeploymentSettings::instance().maker, c.id());
         save(hub, small, en ? "reports_hub_en_1100x680.png" : "reports_hub_hi_1100x680.png");
     }
     AppLanguageNotifier::instance().setValue(AppLanguage::english);

@@ -25,6 +25,7 @@
 #include "screens/desktop/welcome/desktop_welcome_page.h"
 #include "screens/desktop/welcome/welcome_screen.h"
 #include "screens/masters/account/add_account_screen.h"
+#include "services/config/maker_contact.h"
 #include "services/fy/financial_year_helper.h"
 #include "widgets/elided_label.h"
 
@@ -280,7 +281,7 @@ TEST_F(WelcomePages, TheHubListsTheReportsThatApplyAndPassesItsCompany) {
     isTdsApplicableNotifier().setValue(true);
     for (const char* id : {"", "C7"}) {
         NavigatorStack nav;
-        auto* hub = new ReportsScreen(wt(id));
+        auto* hub = new ReportsScreen(MakerContact{}, wt(id));
         nav.push(hub);
         nav.resize(900, 700);
         nav.show();
