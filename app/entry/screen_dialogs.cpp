@@ -1,5 +1,6 @@
 #include "entry/screen_dialogs.h"
 
+#include "entry/program_sources.h"
 #include "screens/desktop/years/closed_year_changes_dialog.h"
 #include "screens/security/company_security_service.h"
 #include "vouchers/common/dialogs/qt_voucher_dialogs.h"
@@ -14,11 +15,16 @@ QCoro::Task<void> closedYearChangesOver(QWidget* screen, std::shared_ptr<SqliteD
                                                  startYear);
 }
 
+// The company's own password check, on the program's books.
+QCoro::Task<bool> confirmOnProgramBooks(QWidget* screen, QString companyId, QString reason) {
+    return CompanySecurityService::confirm(*programItemBillSources().books, screen,
+                                           std::move(companyId), std::move(reason));
+}
+
 }  // namespace
 
 void installScreenDialogs() {
-    QtVoucherDialogs::installScreenDialogs(&CompanySecurityService::confirm,
-                                           &closedYearChangesOver);
+    QtVoucherDialogs::installScreenDialogs(&confirmOnProgramBooks, &closedYearChangesOver);
 }
 
 }  // namespace orvanta

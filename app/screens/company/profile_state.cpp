@@ -17,8 +17,8 @@ ProfileServices ProfileServices::defaults(const DesktopSources& sources) {
     s.setScreenSaverEnabled = [prefs = sources.prefs](bool on) {
         ScreenSaver::setEnabled(prefs(), on);
     };
-    s.changeSecurity = [](QWidget* context, QString companyId) -> QCoro::Task<> {
-        co_await CompanySecurityService::change(context, std::move(companyId));
+    s.changeSecurity = [books = sources.books](QWidget* context, QString companyId) {
+        return CompanySecurityService::change(*books, context, std::move(companyId));
     };
     s.logout = [] { AuthService::logout(); };
     s.closeOutsideShell = [sources] { closeOpenCompany(sources); };

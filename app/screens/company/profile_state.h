@@ -33,9 +33,10 @@ struct ProfileServices {
     // Whose contacts the footer shows.
     MakerContact maker;
 
-    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change,
-    // closeOpenCompany and the maker of the deployment over `sources`. No closeCompany: the screen
-    // then closes through the home shell around it, else with closeOutsideShell.
+    // ScreenSaver's switch in the preferences of `sources`, CompanySecurityService's change on
+    // their books, closeOpenCompany and the maker of the deployment over `sources`. No
+    // closeCompany: the screen then closes through the home shell around it, else with
+    // closeOutsideShell.
     static ProfileServices defaults(const DesktopSources& sources);
 };
 

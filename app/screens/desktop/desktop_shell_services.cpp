@@ -28,7 +28,7 @@ QString somethingWrong(const char* error) {
 }
 
 // The change of the company's user and password; its outcome and any error show as a notice.
-QCoro::Task<> changePassword(QWidget* context, QString companyId) {
+QCoro::Task<> changePassword(CompanyBooks& books, QWidget* context, QString companyId) {
     QPointer<QWidget> guard(context);
     auto notice = [guard](const QString& text, bool success) {
         if (guard)
@@ -36,7 +36,7 @@ QCoro::Task<> changePassword(QWidget* context, QString companyId) {
                                        success ? NoticeBar::Tone::success : NoticeBar::Tone::error);
     };
     try {
-        QCoro::Task<> change = CompanySecurityService::change(context, companyId, notice);
+        QCoro::Task<> change = CompanySecurityService::change(books, context, companyId, notice);
         co_await std::move(change);
     } catch (const std::exception& e) {
         if (guard) notice(somethingWrong(e.what()), false);
@@ -52,7 +52,9 @@ DesktopShellServices DesktopShellServices::defaults(const DesktopSources& source
     s.securityUserName = [books](const QString& companyId) {
         return CompanyCredentials::userName(*books->database(), companyId).value_or(QString());
     };
-    s.changeUserPassword = &changePassword;
+    s.changeUserPassword = [books](QWidget* context, QString companyId) {
+        return changePassword(*books, context, std::move(companyId));
+    };
     s.showClosedYearChanges = [books](QWidget* context, QString companyId, int startYear) {
         return ClosedYearChangesDialog::checkAndShow(context, books->database(), companyId,
                                                      startYear);

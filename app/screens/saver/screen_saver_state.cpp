@@ -13,7 +13,7 @@
 namespace orvanta {
 
 ScreenSaverState::Services ScreenSaverState::defaultServices(
-    std::function<PreferenceStore&()> prefsOf) {
+    std::function<PreferenceStore&()> prefsOf, CompanyBooks& books) {
     Services s;
     s.timers = qtSaverTimers();
     s.enabled = [prefsOf]() { return ScreenSaver::isEnabled(prefsOf); };
@@ -29,8 +29,13 @@ ScreenSaverState::Services ScreenSaverState::defaultServices(
     };
     auto generator = std::make_shared<QRandomGenerator>(QRandomGenerator::securelySeeded());
     s.random = [generator]() { return generator->generateDouble(); };
-    s.isSet = &CompanySecurityService::isSet;
-    s.verify = &CompanySecurityService::verify;
+    CompanyBooks* on = &books;
+    s.isSet = [on](QString companyId) {
+        return CompanySecurityService::isSet(*on, std::move(companyId));
+    };
+    s.verify = [on](QString companyId, QString password) {
+        return CompanySecurityService::verify(*on, std::move(companyId), std::move(password));
+    };
     return s;
 }
 

@@ -16,6 +16,7 @@
 
 namespace orvanta {
 
+class CompanyBooks;
 class PreferenceStore;
 
 class ScreenSaverState {
@@ -35,8 +36,9 @@ class ScreenSaverState {
         std::function<QCoro::Task<bool>(QString companyId, QString password)> verify;
     };
     // The program's services: QTimers, the switch and the open company in `prefs`, the quotes
-    // file, a fresh pseudo-random generator and CompanySecurityService.
-    static Services defaultServices(std::function<PreferenceStore&()> prefs);
+    // file, a fresh pseudo-random generator and CompanySecurityService on `books` (which must
+    // outlive the services).
+    static Services defaultServices(std::function<PreferenceStore&()> prefs, CompanyBooks& books);
 
     explicit ScreenSaverState(Services services);
     ~ScreenSaverState();

@@ -6,41 +6,45 @@
 #include "language/app_strings.h"
 #include "screens/security/security_dialog.h"
 #include "services/company/company_credentials.h"
-#include "services/db/database_helper.h"
+#include "services/db/company_books.h"
 
 namespace orvanta {
 
-// The database steps return the unit of work's task itself, and the coroutines below build each
-// task they await in a statement of its own: GCC 12 destroys a by-value argument twice when the
-// call that takes it stands inside the co_await expression.
+// The coroutines below build each task they await in a statement of its own: GCC 12 destroys a
+// by-value argument twice when the call that takes it stands inside the co_await expression.
 
-QCoro::Task<std::optional<QString>> CompanySecurityService::userName(QString companyId) {
-    return DatabaseHelper::instance().runWithCompany(
-        companyId, [companyId](CompanyLease& lease) -> QCoro::Task<std::optional<QString>> {
-            co_return CompanyCredentials::userName(*lease.database(), companyId);
-        });
+QCoro::Task<std::optional<QString>> CompanySecurityService::userName(CompanyBooks& books,
+                                                                     QString companyId) {
+    auto read = [&companyId](SqliteDatabase& db) {
+        return CompanyCredentials::userName(db, companyId);
+    };
+    QCoro::Task<std::optional<QString>> run = runOnBooks(books, companyId, read);
+    co_return co_await std::move(run);
 }
 
-QCoro::Task<bool> CompanySecurityService::isSet(QString companyId) {
-    QCoro::Task<std::optional<QString>> read = userName(companyId);
+QCoro::Task<bool> CompanySecurityService::isSet(CompanyBooks& books, QString companyId) {
+    QCoro::Task<std::optional<QString>> read = userName(books, companyId);
     const std::optional<QString> user = co_await std::move(read);
     co_return user.has_value();
 }
 
-QCoro::Task<bool> CompanySecurityService::verify(QString companyId, QString password) {
-    return DatabaseHelper::instance().runWithCompany(
-        companyId, [companyId, password](CompanyLease& lease) -> QCoro::Task<bool> {
-            co_return CompanyCredentials::verify(*lease.database(), companyId, password);
-        });
+QCoro::Task<bool> CompanySecurityService::verify(CompanyBooks& books, QString companyId,
+                                                 QString password) {
+    auto check = [&companyId, &password](SqliteDatabase& db) {
+        return CompanyCredentials::verify(db, companyId, password);
+    };
+    QCoro::Task<bool> run = runOnBooks(books, companyId, check);
+    co_return co_await std::move(run);
 }
 
-QCoro::Task<bool> CompanySecurityService::save(QString companyId, QString user, QString password,
+QCoro::Task<bool> CompanySecurityService::save(CompanyBooks& books, QString companyId, QString user,
+                                               QString password,
                                                CompanyCredentials::Saving saving) {
-    return DatabaseHelper::instance().runWithCompany(
-        companyId, [companyId, user, password, saving](CompanyLease& lease) -> QCoro::Task<bool> {
-            co_return CompanyCredentials::save(*lease.database(), companyId, user, password,
-                                               saving);
-        });
+    auto store = [&companyId, &user, &password, saving](SqliteDatabase& db) {
+        return CompanyCredentials::save(db, companyId, user, password, saving);
+    };
+    QCoro::Task<bool> run = runOnBooks(books, companyId, store);
+    co_return co_await std::move(run);
 }
 
 bool CompanySecurityService::isShown(const QWidget* context) {
@@ -48,47 +52,51 @@ bool CompanySecurityService::isShown(const QWidget* context) {
 }
 
 QCoro::Task<SecurityDialogState::Outcome> CompanySecurityService::showSetupDialog(
-    QWidget* context, QString companyId, QString initialUser, SecurityDialogState::Mode mode) {
-    return SecurityDialog::ask(context, companyId, initialUser, mode, QString());
+    CompanyBooks& books, QWidget* context, QString companyId, QString initialUser,
+    SecurityDialogState::Mode mode) {
+    return SecurityDialog::ask(context, companyId, initialUser, mode, QString(),
+                               SecurityDialog::operationsOn(books));
 }
 
-QCoro::Task<bool> CompanySecurityService::confirm(QWidget* context, QString companyId,
-                                                  QString reason) {
+QCoro::Task<bool> CompanySecurityService::confirm(CompanyBooks& books, QWidget* context,
+                                                  QString companyId, QString reason) {
     QPointer<QWidget> guard(context);
-    QCoro::Task<std::optional<QString>> read = userName(companyId);
+    QCoro::Task<std::optional<QString>> read = userName(books, companyId);
     const std::optional<QString> user = co_await std::move(read);
     if (!isShown(guard)) co_return false;
     QCoro::Task<SecurityDialogState::Outcome> dialog =
         user ? SecurityDialog::ask(guard, companyId, *user, SecurityDialogState::Mode::verify,
-                                   reason)
-             : showSetupDialog(guard, companyId, QString());
+                                   reason, SecurityDialog::operationsOn(books))
+             : showSetupDialog(books, guard, companyId, QString());
     const SecurityDialogState::Outcome outcome = co_await std::move(dialog);
     co_return outcome != SecurityDialogState::Outcome::closed;
 }
 
-QCoro::Task<> CompanySecurityService::change(QWidget* context, QString companyId, Notice notice) {
+QCoro::Task<> CompanySecurityService::change(CompanyBooks& books, QWidget* context,
+                                             QString companyId, Notice notice) {
     using Mode = SecurityDialogState::Mode;
     using Outcome = SecurityDialogState::Outcome;
     QPointer<QWidget> guard(context);
-    QCoro::Task<std::optional<QString>> read = userName(companyId);
+    QCoro::Task<std::optional<QString>> read = userName(books, companyId);
     std::optional<QString> user = co_await std::move(read);
     if (!isShown(guard)) co_return;
     if (user) {
-        QCoro::Task<bool> check =
-            confirm(guard, companyId, AppStrings::of(QStringLiteral("sec_enter_current_password")));
+        QCoro::Task<bool> check = confirm(
+            books, guard, companyId, AppStrings::of(QStringLiteral("sec_enter_current_password")));
         const bool current = co_await std::move(check);
         if (!current || !isShown(guard)) co_return;
     }
-    QCoro::Task<Outcome> setup = showSetupDialog(guard, companyId, user.value_or(QString()),
+    QCoro::Task<Outcome> setup = showSetupDialog(books, guard, companyId, user.value_or(QString()),
                                                  user ? Mode::replace : Mode::setup);
     Outcome outcome = co_await std::move(setup);
     if (outcome == Outcome::verified && isShown(guard)) {
         // Another window set a password first and the user has given it: the change goes on
         // over that password.
-        QCoro::Task<std::optional<QString>> reread = userName(companyId);
+        QCoro::Task<std::optional<QString>> reread = userName(books, companyId);
         user = co_await std::move(reread);
         if (!user || !isShown(guard)) co_return;
-        QCoro::Task<Outcome> replace = showSetupDialog(guard, companyId, *user, Mode::replace);
+        QCoro::Task<Outcome> replace =
+            showSetupDialog(books, guard, companyId, *user, Mode::replace);
         outcome = co_await std::move(replace);
     }
     if (outcome == Outcome::saved && isShown(guard) && notice)

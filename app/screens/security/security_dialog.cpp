@@ -52,9 +52,19 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& label, 
 
 }  // namespace
 
-SecurityDialog::Operations SecurityDialog::defaultOperations() {
-    return {&CompanySecurityService::verify, &CompanySecurityService::save,
-            &CompanySecurityService::userName};
+SecurityDialog::Operations SecurityDialog::operationsOn(CompanyBooks& books) {
+    CompanyBooks* on = &books;
+    return {
+        [on](QString companyId, QString password) {
+            return CompanySecurityService::verify(*on, std::move(companyId), std::move(password));
+        },
+        [on](QString companyId, QString user, QString password, CompanyCredentials::Saving saving) {
+            return CompanySecurityService::save(*on, std::move(companyId), std::move(user),
+                                                std::move(password), saving);
+        },
+        [on](QString companyId) {
+            return CompanySecurityService::userName(*on, std::move(companyId));
+        }};
 }
 
 SecurityDialog::SecurityDialog(const QString& companyId, const QString& userName,

@@ -21,10 +21,13 @@ class QToolButton;
 
 namespace orvanta {
 
+class CompanyBooks;
+
 class SecurityDialog final : public QDialog {
     Q_OBJECT
   public:
-    // The checks the dialog awaits; CompanySecurityService's by default (tests replace them).
+    // The checks the dialog awaits: CompanySecurityService's over the opener's books
+    // (operationsOn), or a test's own.
     struct Operations {
         std::function<QCoro::Task<bool>(QString companyId, QString password)> verify;
         std::function<QCoro::Task<bool>(QString companyId, QString user, QString password,
@@ -33,11 +36,12 @@ class SecurityDialog final : public QDialog {
         // The stored user when a password is set: asked after a first set-up stored nothing.
         std::function<QCoro::Task<std::optional<QString>>(QString companyId)> userName;
     };
-    static Operations defaultOperations();
+    // CompanySecurityService's checks on `books`, which must outlive the dialog.
+    static Operations operationsOn(CompanyBooks& books);
 
     SecurityDialog(const QString& companyId, const QString& userName,
-                   SecurityDialogState::Mode mode, const QString& reason, QWidget* parent = nullptr,
-                   Operations operations = defaultOperations());
+                   SecurityDialogState::Mode mode, const QString& reason, QWidget* parent,
+                   Operations operations);
     ~SecurityDialog() override;
 
     const SecurityDialogState& state() const { return state_; }
@@ -50,9 +54,10 @@ class SecurityDialog final : public QDialog {
     QLabel* errorLine() const { return line_; }
 
     // Shows the dialog over `parent` and resumes with how it ended.
-    static QCoro::Task<SecurityDialogState::Outcome> ask(
-        QWidget* parent, QString companyId, QString userName, SecurityDialogState::Mode mode,
-        QString reason, Operations operations = defaultOperations());
+    static QCoro::Task<SecurityDialogState::Outcome> ask(QWidget* parent, QString companyId,
+                                                         QString userName,
+                                                         SecurityDialogState::Mode mode,
+                                                         QString reason, Operations operations);
 
     // Submits as the action button does; ignored while busy.
     QCoro::Task<> submit();

@@ -45,7 +45,7 @@ MyApp::MyApp(const DesktopSources& sources, QWidget* parent) : QWidget(parent) {
     column->addWidget(navigator_, 1);
     navigator_->push(new DesktopEntryGate(sources));
     // The screen saver covers this window and every dialog over it after 300 idle seconds.
-    new ScreenSaverGate(this, ScreenSaverState::defaultServices(sources.prefs));
+    new ScreenSaverGate(this, ScreenSaverState::defaultServices(sources.prefs, *sources.books));
 
     // Every text is looked up again when the language changes; the pages on the stack stay.
     connect(&appLanguageNotifier(), &AppLanguageNotifier::changed, this, []() { rebuildTexts(); });

@@ -12,7 +12,7 @@ class NavigatorStack;
 class MyApp final : public QWidget {
     Q_OBJECT
   public:
-    // Hands `sources` to the entry gate, and their preferences to the screen saver.
+    // Hands `sources` to the entry gate, and their preferences and books to the screen saver.
     explicit MyApp(const DesktopSources& sources, QWidget* parent = nullptr);
 
     NavigatorStack* navigator() const { return navigator_; }

@@ -213,8 +213,8 @@ TEST_F(DesktopHanded, TheGateTheTermsAndTheSaverUseThePreferencesTheyAreHanded) 
         << "the shell starts with no company open";
 
     openInPrefs("Own Traders");
-    const ScreenSaverState::Services saver =
-        ScreenSaverState::defaultServices([this]() -> PreferenceStore& { return prefs(); });
+    const ScreenSaverState::Services saver = ScreenSaverState::defaultServices(
+        [this]() -> PreferenceStore& { return prefs(); }, *desk.sources().books);
     EXPECT_EQ(saver.openCompany(), (std::pair<QString, QString>{kCo, s("Own Traders")}));
     EXPECT_TRUE(saver.enabled());
     const ProfileServices profile = ProfileServices::defaults(desk.sources());

@@ -14,6 +14,7 @@
 #include "fakes/counting_drive_sync.h"
 #include "fakes/dashboard_company.h"
 #include "fakes/home_shell_harness.h"
+#include "fakes/item_bill_books.h"
 #include "fakes/qstring_print.h"
 #include "fakes/utf8_text.h"
 #include "reports/ledger/ledger_report_screen.h"
@@ -94,8 +95,9 @@ TEST_F(StartAndReturnKeys, AVoucherOpenedFromAStatementReturnsToItReadAgainAfter
                        .total = 100});
     company_->db().execute(s("INSERT OR REPLACE INTO companies (id, name) VALUES (?, ?)"),
                            {company_->id(), s("Shree Traders")});
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(
-        company_->id(), s("Ram"), s("ab"), CompanyCredentials::Saving::firstSetUp)));
+    ASSERT_TRUE(QCoro::waitFor(
+        CompanySecurityService::save(*test::processSources().books, company_->id(), s("Ram"),
+                                     s("ab"), CompanyCredentials::Saving::firstSetUp)));
     VoucherHotkeys::copied().reset();
     h_ = std::make_unique<HomeShellHarness>();
     h_->openCompany(company_->id(), s("Shree Traders"));

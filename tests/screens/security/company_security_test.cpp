@@ -15,11 +15,13 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include "fakes/own_company.h"
 #include "language/app_strings.h"
 #include "screens/app_test_fixture.h"
 #include "screens/security/company_security_service.h"
 #include "screens/security/security_dialog.h"
 #include "services/company/company_credentials.h"
+#include "services/db/company_books.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "utils/data_error.h"
@@ -91,6 +93,7 @@ class Security : public test::AppTestFixture {
         return qobject_cast<SecurityDialog*>(QApplication::activeModalWidget());
     }
 
+    DatabaseBooks books_;  // the process's books, with the company selected above
     QWidget context_;
 };
 
@@ -128,6 +131,49 @@ TEST(CompanyCredentialsDigest, KnownDigestsAndSalts) {
     EXPECT_FALSE(CompanyCredentials::sameText(t("ab12"), t("ab1")));
 }
 
+// The service works on the books it is handed: a password set up in the dialog and checked
+// again, over a company database of the test's own, with no company of the process selected.
+TEST(SecurityOnHandedBooks, APasswordIsSetAndVerifiedOnTheBooksHanded) {
+    test::OwnCompany company;
+    company.db->execute(t("INSERT INTO companies (id, name) VALUES (?, 'Acme')"), {test::kCo});
+    test::OneDatabaseBooks& books = company.sources->books;
+    QWidget context;
+    context.resize(400, 300);
+    context.show();
+    auto dialogOpen = [] {
+        settle();
+        return qobject_cast<SecurityDialog*>(QApplication::activeModalWidget());
+    };
+
+    auto change = CompanySecurityService::change(books, &context, test::kCo);
+    SecurityDialog* setup = dialogOpen();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->state().mode(), SecurityDialogState::Mode::setup);
+    setup->userField()->setText(t("Ram"));
+    setup->passwordField()->setText(t("pw12"));
+    const QPointer<SecurityDialog> setupShown(setup);
+    QTest::mouseClick(setup->actionButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(!setupShown || !setupShown->isVisible())
+        << setupShown->errorLine()->text().toStdString();
+    QCoro::waitFor(std::move(change));
+
+    EXPECT_EQ(QCoro::waitFor(CompanySecurityService::userName(books, test::kCo)),
+              std::optional<QString>(t("Ram")));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books, test::kCo, t("pw12"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(books, test::kCo, t("xx99"))));
+    auto confirm = CompanySecurityService::confirm(books, &context, test::kCo, t("Why"));
+    SecurityDialog* check = dialogOpen();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->state().mode(), SecurityDialogState::Mode::verify);
+    EXPECT_EQ(check->userField()->text(), t("Ram"));
+    check->passwordField()->setText(t("pw12"));
+    QTest::mouseClick(check->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(QCoro::waitFor(std::move(confirm)));
+    EXPECT_EQ(books.lastCompany, test::kCo);
+    company.expectProcessUntouched();
+}
+
 TEST_F(Security, StoredStatesOfACompanyThatIsNotSelected) {
     const QString salt = t("AAECAwQFBgcICQoLDA0ODw==");
     const QString digest = CompanyCredentials::digest(t("ab"), salt);
@@ -155,10 +201,11 @@ TEST_F(Security, StoredStatesOfACompanyThatIsNotSelected) {
                       t("INSERT INTO companies (id, name, security_user, security_pass_hash, "
                         "security_salt) VALUES (?, 'Acme', ?, ?, ?)"),
                       {id, c.user, c.hash, c.salt});
-        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::userName(id)), c.userName) << c.name;
-        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::isSet(id)), c.userName.has_value())
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::userName(books_, id)), c.userName)
             << c.name;
-        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::verify(id, t("ab"))), c.verifies)
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::isSet(books_, id)), c.userName.has_value())
+            << c.name;
+        EXPECT_EQ(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("ab"))), c.verifies)
             << c.name;
     }
     EXPECT_EQ(DatabaseHelper::instance().selectedCompany(), t("SELECTED"));
@@ -167,21 +214,24 @@ TEST_F(Security, StoredStatesOfACompanyThatIsNotSelected) {
 TEST_F(Security, SavesDrawANewSaltAndKeepThePasswordAsTyped) {
     const QString id = t("OVCOMP001");
     addRow(id);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t(" Ram "), t(" pa ss "), kFirst)));
+    ASSERT_TRUE(
+        QCoro::waitFor(CompanySecurityService::save(books_, id, t(" Ram "), t(" pa ss "), kFirst)));
     const QVariantMap first = row(id);
     EXPECT_EQ(first.value(t("security_user")).toString(), t("Ram"));
-    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss "))));
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t("pa ss"))));
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss"))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t(" pa ss "))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("pa ss"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t(" pa ss"))));
 
     // A second first set-up stores nothing over the password; a replacement does.
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::save(id, t("Shyam"), t("xx"), kFirst)));
+    EXPECT_FALSE(
+        QCoro::waitFor(CompanySecurityService::save(books_, id, t("Shyam"), t("xx"), kFirst)));
     EXPECT_EQ(row(id), first);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t(" pa ss "), kReplace)));
+    ASSERT_TRUE(
+        QCoro::waitFor(CompanySecurityService::save(books_, id, t("Ram"), t(" pa ss "), kReplace)));
     const QVariantMap second = row(id);
     EXPECT_NE(first.value(t("security_salt")), second.value(t("security_salt")));
     EXPECT_NE(first.value(t("security_pass_hash")), second.value(t("security_pass_hash")));
-    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t(" pa ss "))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t(" pa ss "))));
     const QString hash = second.value(t("security_pass_hash")).toString();
     EXPECT_EQ(hash, hash.toLower());
     EXPECT_EQ(hash.size(), 64);
@@ -193,10 +243,10 @@ TEST_F(Security, ASaveWithoutACompanyRowIsNoSuccess) {
     const QString id = t("OVCOMP002");
     onCompany(id, t("DELETE FROM companies"));
     for (auto saving : {kFirst, kReplace})
-        EXPECT_FALSE(
-            QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("secret"), saving)));
+        EXPECT_FALSE(QCoro::waitFor(
+            CompanySecurityService::save(books_, id, t("Ram"), t("secret"), saving)));
 
-    auto task = CompanySecurityService::confirm(&context_, id, t("reason"));
+    auto task = CompanySecurityService::confirm(books_, &context_, id, t("reason"));
     SecurityDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
@@ -209,14 +259,14 @@ TEST_F(Security, ASaveWithoutACompanyRowIsNoSuccess) {
     EXPECT_TRUE(dialog->actionButton()->isEnabled());
     QTest::mouseClick(dialog->closeIcon(), Qt::LeftButton);
     EXPECT_FALSE(QCoro::waitFor(std::move(task)));
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::isSet(id)));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::isSet(books_, id)));
 }
 
 TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
     const QString id = t("OVCOMP003");
     addRow(id);
     {  // No password yet: the set-up dialog; its save lets the action go ahead.
-        auto task = CompanySecurityService::confirm(&context_, id, t("Why"));
+        auto task = CompanySecurityService::confirm(books_, &context_, id, t("Why"));
         SecurityDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
@@ -227,7 +277,7 @@ TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
         EXPECT_TRUE(QCoro::waitFor(std::move(task)));
     }
     for (const char* typed : {"ab", "xy"}) {
-        auto task = CompanySecurityService::confirm(&context_, id, t("Why"));
+        auto task = CompanySecurityService::confirm(books_, &context_, id, t("Why"));
         SecurityDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
@@ -247,7 +297,7 @@ TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
         }
     }
     context_.hide();
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::confirm(&context_, id, t("Why"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::confirm(books_, &context_, id, t("Why"))));
 }
 
 // A voucher screen's cancel asks the company's own password, for a company that need not be
@@ -255,7 +305,8 @@ TEST_F(Security, ConfirmAsksForThePasswordOrSetsOneUp) {
 TEST_F(Security, AVoucherScreenAsksTheCompanysPassword) {
     const QString id = t("OVCOMP006");
     addRow(id);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("Ram"), t("ab"), kFirst)));
+    ASSERT_TRUE(
+        QCoro::waitFor(CompanySecurityService::save(books_, id, t("Ram"), t("ab"), kFirst)));
     const auto dialogs = QtVoucherDialogs::forVoucherScreen(&context_, {});
     for (const char* typed : {"ab", "xy"}) {
         auto task = dialogs->confirmCompanyUser(id, t("Why"));
@@ -281,7 +332,7 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
         notices << (green ? t("green ") : t("red ")) + text;
     };
     {  // None set: straight to set-up with an empty user; a save shows the green notice.
-        auto task = CompanySecurityService::change(&context_, id, notice);
+        auto task = CompanySecurityService::change(books_, &context_, id, notice);
         SecurityDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::setup);
@@ -294,7 +345,7 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
     }
     notices.clear();
     {  // Set: the check comes first; a refusal stops silently.
-        auto task = CompanySecurityService::change(&context_, id, notice);
+        auto task = CompanySecurityService::change(books_, &context_, id, notice);
         SecurityDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->state().mode(), SecurityDialogState::Mode::verify);
@@ -305,7 +356,7 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
         EXPECT_TRUE(notices.isEmpty());
     }
     {  // The right password, then set-up with the current user.
-        auto task = CompanySecurityService::change(&context_, id, notice);
+        auto task = CompanySecurityService::change(books_, &context_, id, notice);
         SecurityDialog* check = openDialog();
         ASSERT_NE(check, nullptr);
         check->passwordField()->setText(t("old"));
@@ -320,7 +371,7 @@ TEST_F(Security, ChangeChecksTheCurrentPasswordFirst) {
         QCoro::waitFor(std::move(task));
         EXPECT_EQ(notices.size(), 1);
     }
-    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("new"))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("new"))));
 }
 
 // Two windows, each with its own connection to the company file, both find no password and
@@ -349,7 +400,7 @@ TEST_F(Security, OfTwoWindowsSettingTheFirstPasswordOnlyTheFirstStoresIt) {
     QWidget secondWindow;
     secondWindow.show();
 
-    auto first = CompanySecurityService::confirm(&context_, id, t("Why"));
+    auto first = CompanySecurityService::confirm(books_, &context_, id, t("Why"));
     QPointer<SecurityDialog> b(openDialog());
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->state().mode(), SecurityDialogState::Mode::setup);
@@ -379,8 +430,8 @@ TEST_F(Security, OfTwoWindowsSettingTheFirstPasswordOnlyTheFirstStoresIt) {
     EXPECT_EQ(c->actionButton()->text(), AppStrings::of(t("sec_verify")));
 
     EXPECT_EQ(row(id).value(t("security_user")).toString(), t("ram"));
-    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("pw12"))));
-    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(id, t("xx99"))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("pw12"))));
+    EXPECT_FALSE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("xx99"))));
     EXPECT_TRUE(CompanyCredentials::verify(other, id, t("pw12")));
     EXPECT_FALSE(CompanyCredentials::verify(other, id, t("xx99")));
 
@@ -396,12 +447,13 @@ TEST_F(Security, AChangeOverAPasswordSetMeanwhileChecksItFirst) {
     const QString id = t("OVCOMP009");
     addRow(id);
     QStringList notices;
-    auto task = CompanySecurityService::change(
-        &context_, id, [&](const QString& text, bool) { notices << text; });
+    auto task = CompanySecurityService::change(books_, &context_, id,
+                                               [&](const QString& text, bool) { notices << text; });
     SecurityDialog* first = openDialog();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->state().mode(), SecurityDialogState::Mode::setup);
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(id, t("ram"), t("pw12"), kFirst)));
+    ASSERT_TRUE(
+        QCoro::waitFor(CompanySecurityService::save(books_, id, t("ram"), t("pw12"), kFirst)));
 
     first->userField()->setText(t("shyam"));
     first->passwordField()->setText(t("xx99"));
@@ -421,7 +473,7 @@ TEST_F(Security, AChangeOverAPasswordSetMeanwhileChecksItFirst) {
     QTest::mouseClick(replace->actionButton(), Qt::LeftButton);
     QCoro::waitFor(std::move(task));
     EXPECT_EQ(notices, QStringList(AppStrings::of(t("sec_saved"))));
-    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(id, t("xx99"))));
+    EXPECT_TRUE(QCoro::waitFor(CompanySecurityService::verify(books_, id, t("xx99"))));
     EXPECT_EQ(row(id).value(t("security_user")).toString(), t("shyam"));
 }
 
@@ -433,8 +485,9 @@ TEST_F(Security, AnErrorReadingTheUserReachesTheCaller) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    EXPECT_TRUE(QCoro::waitFor(raised(CompanySecurityService::confirm(&context_, id, t("Why")))));
-    EXPECT_TRUE(QCoro::waitFor(raised(CompanySecurityService::change(&context_, id))));
+    EXPECT_TRUE(
+        QCoro::waitFor(raised(CompanySecurityService::confirm(books_, &context_, id, t("Why")))));
+    EXPECT_TRUE(QCoro::waitFor(raised(CompanySecurityService::change(books_, &context_, id))));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

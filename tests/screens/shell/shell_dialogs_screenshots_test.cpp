@@ -64,11 +64,13 @@ TEST_F(DialogShots, SecurityDialogs) {
         appLanguageNotifier().setValue(l);
         SecurityDialog verify(t("C1"), t("Ram"), SecurityDialogState::Mode::verify,
                               AppStrings::template_(t("sec_open_company_reason"),
-                                                    {{t("name"), t("Shree Ganesh Traders")}}));
+                                                    {{t("name"), t("Shree Ganesh Traders")}}),
+                              nullptr, {});
         verify.passwordField()->setText(t("secret"));
         save(verify, t("security_verify") + suffix(l));
         EXPECT_EQ(test::legibilityFaults(&verify), QStringList()) << suffix(l).toStdString();
-        SecurityDialog setup(t("C1"), QString(), SecurityDialogState::Mode::setup, QString());
+        SecurityDialog setup(t("C1"), QString(), SecurityDialogState::Mode::setup, QString(),
+                             nullptr, {});
         setup.passwordField()->setText(t("secret"));
         save(setup, t("security_setup") + suffix(l));
         EXPECT_EQ(test::legibilityFaults(&setup), QStringList()) << suffix(l).toStdString();

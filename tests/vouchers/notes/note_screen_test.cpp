@@ -282,8 +282,9 @@ TEST_F(NoteScreens, ASaleReturnByKeysFromThePartyToTheCancel) {
     // The saved note: listed, opened, printed again, copied; pasted into a new note.
     db().execute(s("INSERT OR REPLACE INTO companies (id, name) VALUES (?, 'Orvanta Traders')"),
                  {id()});
-    ASSERT_TRUE(QCoro::waitFor(CompanySecurityService::save(
-        id(), s("Ram"), s("ab"), CompanyCredentials::Saving::firstSetUp)));
+    ASSERT_TRUE(QCoro::waitFor(
+        CompanySecurityService::save(*test::processSources().books, id(), s("Ram"), s("ab"),
+                                     CompanyCredentials::Saving::firstSetUp)));
     NoteScreen* fresh = nullptr;
     std::size_t prints = 0;
     h_->run({

@@ -74,7 +74,7 @@ class ShellLink final : public PanelShellLink {
 ControlPanelScreen::ControlPanelScreen(ControlPanelSources sources, MakerContact maker,
                                        std::optional<ControlPanelDesktopView> desktopView,
                                        QWidget* parent)
-    : QWidget(parent), desktopView_(desktopView), maker_(std::move(maker)) {
+    : QWidget(parent), desktopView_(desktopView), maker_(std::move(maker)), books_(sources.books) {
     setObjectName(QStringLiteral("controlPanelScreen"));
     // The page keeps the keys it is given but is no Tab stop (its cards and lists are): it draws
     // no focus of its own.
@@ -613,7 +613,8 @@ void ControlPanelScreen::notice(const QString& text, PanelTone tone) {
 }
 
 QCoro::Task<bool> ControlPanelScreen::confirmUser(QString companyId, QString reason) {
-    co_return co_await CompanySecurityService::confirm(this, companyId, reason);
+    QCoro::Task<bool> check = CompanySecurityService::confirm(*books_, this, companyId, reason);
+    co_return co_await std::move(check);
 }
 
 QCoro::Task<> ControlPanelScreen::showChangeReport(std::shared_ptr<SqliteDatabase> db,

@@ -87,6 +87,7 @@ class ControlPanelScreen final : public QWidget, public ControlPanelHost {
 
     std::optional<ControlPanelDesktopView> desktopView_;
     MakerContact maker_;
+    CompanyBooks* books_;  // the company's password is checked on these
     std::shared_ptr<ControlPanelState> state_;
     QWidget* content_ = nullptr;
     DesktopCompanyListPage* list_ = nullptr;

@@ -148,7 +148,9 @@ class CompanySetupScreen::Dialogs final : public CompanySetupDialogs {
         co_return ok;
     }
     QCoro::Task<> setUpSecurity(QString companyId) override {
-        co_await CompanySecurityService::showSetupDialog(screen_, companyId);
+        QCoro::Task<SecurityDialogState::Outcome> dialog =
+            CompanySecurityService::showSetupDialog(*screen_->sources().books, screen_, companyId);
+        co_await std::move(dialog);
     }
     QCoro::Task<std::optional<GstTaxpayer>> verifyGstin(QString gstin) override {
         QCoro::Task<std::optional<GstTaxpayer>> shown =
