@@ -2,6 +2,7 @@
 // application's event filters, under a window manager, keys pressed wherever the focus is. Each
 // flow is a table of steps: the keys, where the focus is afterwards, and what is stored.
 #include <gtest/gtest.h>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <cstdlib>
 #include <QtGui/QImage>
@@ -488,8 +489,14 @@ TEST_F(KeyboardFlows, TheTdsModeQuestionAfterTheTanGivesTheKeysToTheNextField) {
 }
 
 // Every control that Tab stops on draws its focus: its picture with the focus differs from its
-// picture once Tab has moved on.
+// picture once Tab has moved on. A text field's own picture shows its focus by the text cursor,
+// which blinks: on a busy machine the picture could be taken in the cursor's dark half, so the
+// cursor is held steady while the pictures are taken.
 TEST_F(KeyboardFlows, EveryControlTabStopsOnDrawsItsFocus) {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto steadyUntilTheEnd =
+        qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     auto companySetUp = [&] {
         QTest::mouseClick(h_->shell()->sidePanel()->card(DesktopSection::company),
                           Qt::LeftButton);
