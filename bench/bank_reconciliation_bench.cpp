@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "reports/bankrec/bank_recon_ai_match_state.h"
 #include "services/company/company_data_store.h"
@@ -90,14 +91,7 @@ BankReconSummary derivedSummary(const QString& bank) {
 Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
-        for (const char* name :
-             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("bankrec-books"), kCompany);
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("bankrec-books"), kCompany);
         DatabaseHelper::instance().selectCompany(kCompany);
         made->db = DatabaseHelper::instance().database();
         SqliteDatabase& db = *made->db;

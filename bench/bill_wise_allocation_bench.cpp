@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
@@ -70,15 +71,7 @@ struct Books {
 Books& books() {
     static Books* b = [] {
         auto* made = new Books;
-        for (const char* name :
-             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
-        // The company's own file is a link to the cached one, so that the shared handle reads it.
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("ledger-books"), kCompany);
         DatabaseHelper::instance().selectCompany(kCompany);
         made->db = DatabaseHelper::instance().database();
         // The busiest of the ledgers that carry most lines.

@@ -37,6 +37,7 @@
 #include <memory>
 
 #include "bench_goal.h"
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "peak_memory.h"
 #include "sql_replay.h"
@@ -68,14 +69,7 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
-        for (const char* name :
-             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("ledger-books"), kCompany);
         QElapsedTimer timer;
         timer.start();
         DatabaseHelper::instance().selectCompany(kCompany);

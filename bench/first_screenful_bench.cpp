@@ -39,6 +39,7 @@
 #include <utility>
 
 #include "entry/program_report_sources.h"
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "peak_memory.h"
 #include "reports/gst/gstr1_summary_screen.h"
@@ -77,14 +78,7 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
-        for (const char* name : {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
-        // The company's own file is a link to the cached one, which the program's books open.
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("ledger-books"), kCompany);
         DatabaseHelper::instance().selectCompany(kCompany);
         made->db = DatabaseHelper::instance().database();
         // The opening balances come from the month totals, as in the program once the books

@@ -35,6 +35,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "bench_goal.h"
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "peak_memory.h"
 #include "reports/ledger/ledger_view_lines.h"
@@ -87,15 +88,7 @@ Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
         // Everything the open touches stays inside the temporary folder.
-        for (const char* name : {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
-        // The company's own file is a link to the cached one, so that the engines' shared
-        // handle (the selected company's database) reads the generated books.
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("ledger-books"), kCompany);
         QElapsedTimer timer;
         timer.start();
         DatabaseHelper::instance().selectCompany(kCompany);

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "bench_goal.h"
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "peak_memory.h"
 #include "services/company/company_data_store.h"
@@ -52,15 +53,8 @@ struct OsFixture {
 OsFixture& osFixture() {
     static OsFixture* f = [] {
         auto* made = new OsFixture;
-        for (const char* name :
-             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("tds-books"), kOsCompany,
-            {.tdsJournalBills = true});
-        const QString own = CompanyDataStore::dbPath(kOsCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("tds-books"), kOsCompany,
+                                 {.tdsJournalBills = true});
         DatabaseHelper::instance().selectCompany(kOsCompany);
         made->db = DatabaseHelper::instance().database();
         LedgerMonthTotals::refresh(*made->db, kOsCompany);

@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "services/company/company_data_store.h"
 #include "services/db/database_helper.h"
@@ -34,14 +35,7 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture* f = [] {
         auto* made = new Fixture;
-        for (const char* name :
-             {"SystemDrive", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, made->dir.path().toLocal8Bit());
-        const QString path = LedgerBooksGenerator::cachedBooks(
-            QStringLiteral(ORVANTA_BENCH_CACHE_DIR), QStringLiteral("ledger-books"), kCompany);
-        const QString own = CompanyDataStore::dbPath(kCompany);
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile::link(path, own);
+        linkCachedBooksAsCompany(made->dir.path(), QStringLiteral("ledger-books"), kCompany);
         DatabaseHelper::instance().selectCompany(kCompany);
         made->books = DatabaseHelper::instance().database();
 
