@@ -6,6 +6,9 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -277,6 +280,36 @@ class SharedTexts {
     qint32 lastPlace_ = -1;
     bool hasLast_ = false;
 };
+
+// The dates, voucher kinds and voucher types of statements, kept for the life of the program
+// once seen: every line carries one of each, and a text kept here is shared by the lines without
+// a count of its holders to raise and lower (a long statement's rows would otherwise change
+// such a count a few times a line as they are made and freed). Short ASCII texts only, and a
+// bounded number of them (a century of dates and the kinds fit many times over); past that, or
+// for any other text, a text of its own.
+QString lastingText(QByteArrayView utf8) {
+    constexpr qsizetype kLongest = 24;
+    constexpr size_t kMost = 1 << 16;
+    const qsizetype n = utf8.size();
+    if (n == 0 || n > kLongest) return QString::fromUtf8(utf8);
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(utf8);
+    struct Kept {
+        std::mutex guard;
+        std::unordered_map<std::string, std::unique_ptr<char16_t[]>> texts;
+    };
+    static Kept* const kept = new Kept;  // never freed: rows may outlive every other static
+    const std::lock_guard lock(kept->guard);
+    std::string key(utf8.data(), size_t(n));
+    auto found = kept->texts.find(key);
+    if (found == kept->texts.end()) {
+        if (kept->texts.size() >= kMost) return QString::fromUtf8(utf8);
+        auto text = std::make_unique<char16_t[]>(size_t(n) + 1);
+        for (qsizetype i = 0; i < n; ++i) text[size_t(i)] = static_cast<unsigned char>(utf8[i]);
+        found = kept->texts.emplace(std::move(key), std::move(text)).first;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar*>(found->second.get()), n);
+}
 
 // Voucher numbers, one to a line and rarely repeated, made as texts that share blocks of memory
 // a few thousand characters long rather than each taking one of its own: a long statement would
@@ -566,6 +599,7 @@ void LedgerStatementReader::read(std::vector<LedgerRow>& rows, const QString& be
     TextList texts;
     SharedTexts dates(texts), kinds(texts), types(texts), labels(texts), named(texts),
         namedOrCode(texts);
+    const auto lasting = [](QByteArrayView bytes) { return lastingText(bytes); };
     StatementNames& names = parts_->names;
     // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
     // label_mode, debit, credit, apart_side.
@@ -583,8 +617,8 @@ void LedgerStatementReader::read(std::vector<LedgerRow>& rows, const QString& be
                              [&names](QByteArrayView code) { return names.label(code, false); });
         if (const qint64 side = st.int64(10); side != 0) apart.note(read.size(), srcId, side == 1);
         const QByteArrayView number = st.utf8(4);
-        read.push_back({srcId, st.real(8), st.real(9), dates.of(st.utf8(0)),
-                        kinds.of(st.utf8(1)), types.of(st.utf8(3)), label,
+        read.push_back({srcId, st.real(8), st.real(9), dates.of(st.utf8(0), lasting),
+                        kinds.of(st.utf8(1), lasting), types.of(st.utf8(3), lasting), label,
                         number.data() ? static_cast<qint32>(number.size()) : -1, numbers.size()});
         numbers.append(number);
     }
