@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
-#include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
@@ -229,39 +232,138 @@ QString unionOf(const std::vector<LedgerBranch>& branches, const QString& dateCo
 
 double realOf(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
 
-// The texts that repeat down a statement (dates, voucher types, the label opposite) made once
-// and shared by every line that carries them: a long statement then costs one allocation a
-// line (its voucher number) rather than six.
+// The texts that repeat down a statement (dates, voucher types, the label opposite), each made
+// once into one list for the statement and shared by every line that carries it.
+class TextList {
+  public:
+    // The text at `place`; a null text for -1 (NULL).
+    const QString& at(qint32 place) const { return place < 0 ? null_ : texts_[size_t(place)]; }
+    qint32 add(QString text) {
+        texts_.push_back(std::move(text));
+        return static_cast<qint32>(texts_.size() - 1);
+    }
+
+  private:
+    std::vector<QString> texts_;
+    QString null_;
+};
+
+// The place in a TextList of a column's text, made there the first time its bytes are seen.
 // One table per column: a column mostly repeats the text of the line before (a date, a voucher
 // type), which is then answered without hashing.
 class SharedTexts {
   public:
-    QString of(QByteArrayView utf8) {
-        if (utf8.data() == nullptr) return QString();  // NULL
-        if (hasLast_ && utf8 == QByteArrayView(last_)) return lastText_;
+    explicit SharedTexts(TextList& list) : list_(list) {}
+
+    // -1 for NULL; `make` makes the text of bytes not seen before.
+    template <typename Make>
+    qint32 of(QByteArrayView utf8, Make&& make) {
+        if (utf8.data() == nullptr) return -1;  // NULL
+        if (hasLast_ && utf8 == QByteArrayView(last_)) return lastPlace_;
         const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-        const auto found = seen_.constFind(key);
-        if (found != seen_.constEnd()) {
-            remember(found.key(), *found);
-            return *found;
-        }
-        const QString text = QString::fromUtf8(utf8);
-        const auto added = seen_.insert(QByteArray(utf8.data(), utf8.size()), text);
-        remember(added.key(), text);
-        return text;
+        auto found = seen_.constFind(key);
+        if (found == seen_.constEnd())
+            found = seen_.insert(QByteArray(utf8.data(), utf8.size()), list_.add(make(utf8)));
+        last_ = found.key();
+        lastPlace_ = *found;
+        hasLast_ = true;
+        return lastPlace_;
+    }
+    qint32 of(QByteArrayView utf8) {
+        return of(utf8, [](QByteArrayView bytes) { return QString::fromUtf8(bytes); });
     }
 
   private:
-    void remember(const QByteArray& key, const QString& text) {
-        last_ = key;
-        lastText_ = text;
-        hasLast_ = true;
+    TextList& list_;
+    QHash<QByteArray, qint32> seen_;
+    QByteArray last_;
+    qint32 lastPlace_ = -1;
+    bool hasLast_ = false;
+};
+
+// The dates, voucher kinds and voucher types of statements, kept for the life of the program
+// once seen: every line carries one of each, and a text kept here is shared by the lines without
+// a count of its holders to raise and lower (a long statement's rows would otherwise change
+// such a count a few times a line as they are made and freed). Short ASCII texts only, and a
+// bounded number of them (a century of dates and the kinds fit many times over); past that, or
+// for any other text, a text of its own.
+QString lastingText(QByteArrayView utf8) {
+    constexpr qsizetype kLongest = 24;
+    constexpr size_t kMost = 1 << 16;
+    const qsizetype n = utf8.size();
+    if (n == 0 || n > kLongest) return QString::fromUtf8(utf8);
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(utf8);
+    struct Kept {
+        std::mutex guard;
+        std::unordered_map<std::string, std::unique_ptr<char16_t[]>> texts;
+    };
+    static Kept* const kept = new Kept;  // never freed: rows may outlive every other static
+    const std::lock_guard lock(kept->guard);
+    std::string key(utf8.data(), size_t(n));
+    auto found = kept->texts.find(key);
+    if (found == kept->texts.end()) {
+        if (kept->texts.size() >= kMost) return QString::fromUtf8(utf8);
+        auto text = std::make_unique<char16_t[]>(size_t(n) + 1);
+        for (qsizetype i = 0; i < n; ++i) text[size_t(i)] = static_cast<unsigned char>(utf8[i]);
+        found = kept->texts.emplace(std::move(key), std::move(text)).first;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar*>(found->second.get()), n);
+}
+
+// Voucher numbers, one to a line and rarely repeated, made as texts that share blocks of memory
+// a few thousand characters long rather than each taking one of its own: a long statement would
+// otherwise make and free a small allocation a line. An ASCII number (as voucher numbers are) is
+// widened from SQLite's bytes straight into the block; any other is made as a text of its own.
+// A number kept after its statement keeps its block alive: a few kilobytes at most.
+class NumberTexts {
+  public:
+    QString of(QByteArrayView utf8) {
+        if (utf8.data() == nullptr) return QString();  // NULL
+        const qsizetype n = utf8.size();
+        if (n == 0 || n >= kBlock / 8) return QString::fromUtf8(utf8);
+        if (free_ < n + 1) newBlock();
+        char16_t* const at = next_;
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if (c >= 0x80) return QString::fromUtf8(utf8);
+            at[i] = c;
+        }
+        at[n] = u'\0';  // as every text of its own ends
+        next_ += n + 1;
+        free_ -= n + 1;
+        QString::DataPointer& block = block_.data_ptr();
+        block.d_ptr()->ref();
+        return QString(QString::DataPointer(block.d_ptr(), at, n));
     }
 
-    QHash<QByteArray, QString> seen_;
-    QByteArray last_;
-    QString lastText_;
-    bool hasLast_ = false;
+  private:
+    static constexpr qsizetype kBlock = 2048;
+
+    void newBlock() {
+        block_ = QString(kBlock, Qt::Uninitialized);
+        next_ = reinterpret_cast<char16_t*>(block_.data());
+        free_ = kBlock;
+    }
+
+    QString block_;
+    char16_t* next_ = nullptr;
+    qsizetype free_ = 0;
+};
+
+// A statement's line as read, before its row is made: its texts as places in the statement's
+// list of texts and its voucher number as bytes kept aside. The lines are read and counted
+// first, and each row is then written once into its place in the list the caller holds.
+struct ReadLine {
+    qint64 srcId;
+    double debit;
+    double credit;
+    qint32 date;
+    qint32 kind;
+    qint32 type;
+    qint32 label;
+    qint32 numberSize;   // -1: NULL
+    qsizetype numberAt;  // where the number's bytes start in the read's buffer
 };
 
 // The English names of a company's ledgers, read once for a statement when its first line
@@ -337,7 +439,7 @@ class ApartLines {
     }
 
     // Takes each noted voucher's sum off its line.
-    void apply(SqliteDatabase& db, std::vector<std::vector<LedgerRow>>& blocks, size_t blockSize) {
+    void apply(SqliteDatabase& db, std::vector<ReadLine>& read) {
         if (lines_.empty()) return;
         const VoucherTable& lines = VoucherLines::table(less_->table);
         const QString parent = qs(lines.alias) + QLatin1Char('.') + qs(lines.parent);
@@ -360,8 +462,8 @@ class ApartLines {
         for (const Noted& n : lines_) {
             const auto found = sums.constFind(n.voucherId);
             if (found == sums.constEnd()) continue;
-            LedgerRow& row = blocks[n.index / blockSize][n.index % blockSize];
-            (n.onDebit ? row.debit : row.credit) -= *found;
+            ReadLine& line = read[n.index];
+            (n.onDebit ? line.debit : line.credit) -= *found;
         }
     }
 
@@ -432,7 +534,15 @@ struct LedgerStatementReader::Parts {
     bool stamped = false;
     qint64 changes = 0;
     QVariant dataVersion;
+    // The lines of the read under way (kept from one stretch to the next) and the bytes of
+    // their voucher numbers.
+    std::vector<ReadLine> read;
+    QByteArray numbers;
 };
+
+// Lines as read kept by a reader between its stretches (a stretch of a few days has far
+// fewer).
+constexpr size_t kKeptReadLines = 4096;
 
 LedgerStatementReader::LedgerStatementReader(SqliteDatabase& db, QString accountCode,
                                              QString companyId, QString fromDate,
@@ -482,49 +592,55 @@ void LedgerStatementReader::read(std::vector<LedgerRow>& rows, const QString& be
     SqlStatement st(db_, selects.join(QStringLiteral(" UNION ALL ")) +
                              QStringLiteral(" ORDER BY entry_date ASC, src_id ASC"));
     st.bindAll(args);
-    // The lines are gathered in blocks and moved once into a list of their exact size: a list
-    // grown by doubling would move every line again at each step and, for a long statement,
-    // end up to twice as large as its lines.
-    // Blocks of 512 lines (90 KB) are taken from the heap and reused from one statement to
-    // the next, where larger ones would each be fresh pages of memory.
-    constexpr size_t kBlock = 512;
-    std::vector<std::vector<LedgerRow>> blocks;
-    size_t count = 0;
-    SharedTexts dates, kinds, types, labels;
+    std::vector<ReadLine>& read = parts_->read;
+    read.clear();
+    QByteArray& numbers = parts_->numbers;
+    numbers.clear();
+    TextList texts;
+    SharedTexts dates(texts), kinds(texts), types(texts), labels(texts), named(texts),
+        namedOrCode(texts);
+    const auto lasting = [](QByteArrayView bytes) { return lastingText(bytes); };
     StatementNames& names = parts_->names;
     // Columns: entry_date, src_table, src_id, v_type, voucher_no, other_label, label_code,
     // label_mode, debit, credit, apart_side.
     while (st.step()) {
-        if (blocks.empty() || blocks.back().size() == kBlock) {
-            blocks.emplace_back();
-            blocks.back().reserve(kBlock);
-        }
-        QString date = dates.of(st.utf8(0));
-        QString kind = kinds.of(st.utf8(1));
         const qint64 srcId = st.int64(2);
-        QString type = types.of(st.utf8(3));
         const int labelMode = static_cast<int>(st.int64(7));
-        QString label = labelMode == 0 ? labels.of(st.utf8(5))
-                                       : names.label(st.utf8(6), labelMode == kLabelWithFallback);
-        if (const qint64 side = st.int64(10); side != 0) apart.note(count, srcId, side == 1);
-        blocks.back().emplace_back(std::move(date), std::move(kind), srcId, std::move(type),
-                                   st.text(4), std::move(label), st.real(8), st.real(9));
-        ++count;
+        qint32 label = -1;
+        if (labelMode == 0)
+            label = labels.of(st.utf8(5));
+        else if (labelMode == kLabelWithFallback)
+            label = namedOrCode.of(
+                st.utf8(6), [&names](QByteArrayView code) { return names.label(code, true); });
+        else
+            label = named.of(st.utf8(6),
+                             [&names](QByteArrayView code) { return names.label(code, false); });
+        if (const qint64 side = st.int64(10); side != 0) apart.note(read.size(), srcId, side == 1);
+        const QByteArrayView number = st.utf8(4);
+        read.push_back({srcId, st.real(8), st.real(9), dates.of(st.utf8(0), lasting),
+                        kinds.of(st.utf8(1), lasting), types.of(st.utf8(3), lasting), label,
+                        number.data() ? static_cast<qint32>(number.size()) : -1, numbers.size()});
+        numbers.append(number);
     }
-    if (apart.active()) apart.apply(db_, blocks, kBlock);
+    if (apart.active()) apart.apply(db_, read);
     if (stretch)
         next_ = before;
     else
         atEnd_ = true;
-    if (rows.empty() && blocks.size() == 1) {
-        blocks.front().shrink_to_fit();
-        rows = std::move(blocks.front());
-        return;
+    rows.reserve(rows.size() + read.size());
+    NumberTexts numberTexts;
+    for (const ReadLine& line : read) {
+        const QByteArrayView number =
+            line.numberSize < 0
+                ? QByteArrayView()
+                : QByteArrayView(numbers.constData() + line.numberAt, line.numberSize);
+        rows.emplace_back(texts.at(line.date), texts.at(line.kind), line.srcId, texts.at(line.type),
+                          numberTexts.of(number), texts.at(line.label), line.debit, line.credit);
     }
-    rows.reserve(rows.size() + count);
-    for (auto& block : blocks) {
-        std::move(block.begin(), block.end(), std::back_inserter(rows));
-        std::vector<LedgerRow>().swap(block);
+    // A long statement's lines as read are not kept for the next.
+    if (read.capacity() > kKeptReadLines) {
+        std::vector<ReadLine>().swap(read);
+        QByteArray().swap(numbers);
     }
 }
 

@@ -442,3 +442,33 @@ TEST_F(LedgerEngine, TheStatementEqualsTheBranchesLookedUpLineByLine) {
     EXPECT_EQ(sales[0].otherLabel, q("Ravi Traders"));
     EXPECT_EQ(sales[1].otherLabel, QString()) << "a party without a ledger";
 }
+
+// The voucher numbers of a statement's lines share blocks of memory: each line's number reads
+// as it was stored, ASCII or not, over many blocks, and a number changed on one line leaves the
+// lines beside it as they were, whether the rest of its block is still held or not.
+TEST_F(LedgerEngine, EachLineKeepsTheVoucherNumberItWasStoredWith) {
+    const auto q = [](const char* t) { return QString::fromUtf8(t); };
+    QStringList numbers{q("बिक्री/१"), q(""), QString(300, u'7'), q("S/24-25/Ā"), q("S 1\t\"x\"")};
+    for (int i = 0; i < 700; ++i) numbers << QStringLiteral("INV/2024-25/%1").arg(i);
+    for (const QString& no : numbers)
+        books_->bill(
+            {.no = no, .date = q("2024-05-02"), .party = q("PARTY"), .taxable = 10, .grand = 10});
+    auto rows = lines(q("PARTY"));
+    ASSERT_EQ(rows.size(), size_t(numbers.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString& got = rows[i].voucherNo;
+        EXPECT_EQ(got, numbers[qsizetype(i)]) << i;
+        EXPECT_EQ(got.utf16()[got.size()], 0) << i;
+    }
+    rows[10].voucherNo += q("-A");
+    rows[12].voucherNo.prepend(q("X"));
+    EXPECT_EQ(rows[9].voucherNo, numbers[9]);
+    EXPECT_EQ(rows[11].voucherNo, numbers[11]);
+    EXPECT_EQ(rows[13].voucherNo, numbers[13]);
+    // One number left holding its block, written to in place.
+    QString alone = rows[20].voucherNo;
+    rows.clear();
+    alone += q("-B");
+    alone.prepend(q("Y"));
+    EXPECT_EQ(alone, q("Y") + numbers[20] + q("-B"));
+}
