@@ -241,29 +241,36 @@ TEST_F(LedgerBalances, PeriodFormSumsTheStatementOfEveryAccount) {
     }
     const QString from = QStringLiteral("2024-04-01");
     const QString to = QStringLiteral("2025-03-31");
-    const auto balances = LedgerReportHelper::periodBalances(kCo, from, to);
-    QStringList seen;
-    for (const LedgerBalance& b : balances) {
-        seen << b.accountCode;
-        double debit = 0;
-        double credit = 0;
-        for (const LedgerRow& row :
-             LedgerReportHelper::getLedgerEntries(b.accountCode, kCo, from, to)) {
-            debit += row.debit;
-            credit += row.credit;
+    // Through the month totals, and derived from the voucher tables as a read with the totals
+    // off takes them.
+    for (const auto& balances : {LedgerReportHelper::periodBalances(kCo, from, to),
+                                 LedgerReportHelper::derivedPeriodBalances(*db_, kCo, from, to)}) {
+        QStringList seen;
+        for (const LedgerBalance& b : balances) {
+            seen << b.accountCode;
+            double debit = 0;
+            double credit = 0;
+            for (const LedgerRow& row :
+                 LedgerReportHelper::getLedgerEntries(b.accountCode, kCo, from, to)) {
+                debit += row.debit;
+                credit += row.credit;
+            }
+            const std::string code = b.accountCode.toStdString();
+            EXPECT_EQ(
+                money::toPaise(b.opening),
+                money::toPaise(LedgerReportHelper::getOpeningBalance(b.accountCode, kCo, from)))
+                << code;
+            EXPECT_EQ(money::toPaise(b.debit), money::toPaise(debit)) << code;
+            EXPECT_EQ(money::toPaise(b.credit), money::toPaise(credit)) << code;
+            EXPECT_EQ(money::toPaise(b.closing),
+                      money::toPaise(LedgerReportHelper::getOpeningBalance(
+                          b.accountCode, kCo, QStringLiteral("2025-04-01"))))
+                << code;
         }
-        const std::string code = b.accountCode.toStdString();
-        EXPECT_EQ(money::toPaise(b.opening),
-                  money::toPaise(LedgerReportHelper::getOpeningBalance(b.accountCode, kCo, from)))
-            << code;
-        EXPECT_EQ(money::toPaise(b.debit), money::toPaise(debit)) << code;
-        EXPECT_EQ(money::toPaise(b.credit), money::toPaise(credit)) << code;
-        EXPECT_EQ(money::toPaise(b.closing), money::toPaise(LedgerReportHelper::getOpeningBalance(
-                                                 b.accountCode, kCo, QStringLiteral("2025-04-01"))))
-            << code;
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        for (const QString& code : allCodes())
+            EXPECT_TRUE(seen.contains(code)) << code.toStdString();
     }
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    for (const QString& code : allCodes()) EXPECT_TRUE(seen.contains(code)) << code.toStdString();
 }
 
 TEST_F(LedgerBalances, LedgersWithoutLinesKeepTheirStoredOpening) {

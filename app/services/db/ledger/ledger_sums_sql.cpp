@@ -7,7 +7,7 @@
 // period and once for those within it where the vouchers are read first; each kind of line then
 // turns those few group totals into the lines of its accounts. What a line takes off (a sale's
 // charges, a payment's extra lines) is taken off by a part of its own over the grouped lines,
-// negated.
+// negated: one part a line for both its sides where they take off lines of the same table.
 //
 // ?1 is the company; ?2 the first day of the period (lines before it make the opening); ?3 the
 // last day of the period (period form only). The range form sums the lines dated from ?3
@@ -130,8 +130,7 @@ class BalanceSql {
     }
 
     QString lineParts(const VoucherLine& line, Source& source) const;
-    QString takenOffPart(const VoucherLine& line, const LineSide& side, bool onDebit,
-                         std::vector<Source>& sources) const;
+    QStringList takenOffParts(const VoucherLine& line, std::vector<Source>& sources) const;
     QString sourceSql(const Source& source) const;
     QString splitSourceSql(const Source& source, const QStringList& keys,
                            const QStringList& keyColumns) const;
@@ -177,23 +176,37 @@ QString BalanceSql::lineParts(const VoucherLine& line, Source& source) const {
                 line.reachesSystemLedgers ? QString() : account + notSystem_);
 }
 
-QString BalanceSql::takenOffPart(const VoucherLine& line, const LineSide& side, bool onDebit,
-                                 std::vector<Source>& sources) const {
-    const LinesTakenOff& less = *side.less;
-    Source& source = sourceOf(sources, less.table);
-    const QString alias = utf8Text(source.table->alias);
-    QString condition = side.when ? grouped(side.when) : QString();
-    if (less.only) {
-        if (!condition.isEmpty()) condition += QStringLiteral(" AND ");
-        condition += grouped(less.only);
-    }
-    const QString m = source.measure(alias + QLatin1Char('.') + utf8Text(less.amount)) +
-                      QLatin1Char('@');
-    const QString taken = QStringLiteral("-") + when(condition, m);
-    const QString account = grouped(line.account);
-    return part(account, onDebit ? taken : QStringLiteral("NULL"),
-                onDebit ? QStringLiteral("NULL") : taken, alias + QStringLiteral("_sums"),
-                line.reachesSystemLedgers ? QString() : account + notSystem_);
+// What a line takes off its debit and its credit, in one part where both sides take lines of
+// the same table (a payment's extra lines): the grouped lines are read once for both sides.
+QStringList BalanceSql::takenOffParts(const VoucherLine& line, std::vector<Source>& sources) const {
+    const auto taken = [&](const LineSide& side) -> QString {
+        const LinesTakenOff& less = *side.less;
+        Source& source = sourceOf(sources, less.table);
+        QString condition = side.when ? grouped(side.when) : QString();
+        if (less.only) {
+            if (!condition.isEmpty()) condition += QStringLiteral(" AND ");
+            condition += grouped(less.only);
+        }
+        const QString m = source.measure(utf8Text(source.table->alias) + QLatin1Char('.') +
+                                         utf8Text(less.amount)) +
+                          QLatin1Char('@');
+        return QStringLiteral("-") + when(condition, m);
+    };
+    const auto partOf = [&](const char* table, const QString& debit, const QString& credit) {
+        const QString account = grouped(line.account);
+        return part(account, debit, credit,
+                    utf8Text(VoucherLines::table(table).alias) + QStringLiteral("_sums"),
+                    line.reachesSystemLedgers ? QString() : account + notSystem_);
+    };
+    const QString none = QStringLiteral("NULL");
+    const LinesTakenOff* debit = line.debit.less;
+    const LinesTakenOff* credit = line.credit.less;
+    if (debit && credit && QByteArrayView(debit->table) == QByteArrayView(credit->table))
+        return {partOf(debit->table, taken(line.debit), taken(line.credit))};
+    QStringList parts;
+    if (debit) parts << partOf(debit->table, taken(line.debit), none);
+    if (credit) parts << partOf(credit->table, none, taken(line.credit));
+    return parts;
 }
 
 // The voucher rows of the range, each table read once by a date index and kept apart
@@ -320,10 +333,7 @@ QString BalanceSql::statement() const {
     for (const VoucherLine& line : VoucherLines::lines())
         parts << lineParts(line, sourceOf(sources, line.table));
     // Every sum a line takes off, in the balances taken off from the lines themselves.
-    for (const VoucherLine& line : VoucherLines::lines())
-        for (const auto& [side, onDebit] :
-             {std::pair{&line.debit, true}, std::pair{&line.credit, false}})
-            if (side->less) parts << takenOffPart(line, *side, onDebit, sources);
+    for (const VoucherLine& line : VoucherLines::lines()) parts << takenOffParts(line, sources);
 
     QStringList ctes;
     if (range_) {
