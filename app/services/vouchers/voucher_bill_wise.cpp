@@ -16,6 +16,7 @@
 #include "services/vouchers/bills/bill_wise_list.h"
 #include "services/vouchers/bills/open_item_list.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/freed_memory.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -533,13 +534,17 @@ void itemsDueAbove(BillWiseList& list, SqliteDatabase& db, const QStringList& pa
     list.start(partyCodes, voucherType == QLatin1String("PAYMENT"));
     if (partyCodes.isEmpty()) return;
     if (partyCodes.size() > 1) {
-        // Room for every bill and note of the company at once (their span of ids bounds them),
-        // so the list is never copied as it grows: only what is filled takes memory.
+        // Room for every bill and note of the company (their span of ids bounds them), so the
+        // list is not copied as it grows, up to the largest block the heap keeps once freed: a
+        // list made again then takes the pages the last one left instead of faulting in fresh
+        // ones page by page. A group's items are fewer than the company's bills (the debtors'
+        // of a million vouchers fit in it; the room of the span did not).
         const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
                                                      "- (SELECT MIN(id) FROM invoice_master) + 1"))
                                 .value_or(QVariant())
                                 .toLongLong();
-        if (span > 0 && span <= 4'000'000) list.reserve(static_cast<size_t>(span) + 1024);
+        constexpr size_t kKept = kLargestKeptBlock / sizeof(BillWiseList::Item) - 64;
+        if (span > 0) list.reserve(std::min(static_cast<size_t>(span) + 1024, kKept));
     }
     VoucherDbHelper::eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate,
                                      [&](const BillWiseRow& r) {
