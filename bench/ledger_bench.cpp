@@ -3,8 +3,9 @@
 // from-to balances of a year; the statement of the busiest ledger for a year, with its SQL
 // timed apart from the building of its rows, and the ledger statement screen's load of it (its
 // first screenful, from the start of the load to the first lines made by the statement's
-// model, and the whole) and a hidden line's recomputation; the open items of one party; and
-// the plain SQLite floor: one SUM ... GROUP BY account over a postings-shaped covering index
+// model, and the whole) and a hidden line's recomputation; the open items of one party as the
+// receipt screen reads them, and its bill allocation's refresh over them; and the plain SQLite
+// floor: one SUM ... GROUP BY account over a postings-shaped covering index
 // of the same books.
 // The floors of the statement and of its screen's load are the plain SQL of the statements
 // they run, caught as they run them with their values and replayed (bench/sql_replay.h), each
