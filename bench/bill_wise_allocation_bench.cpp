@@ -20,6 +20,7 @@
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/money.h"
 #include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
@@ -29,17 +30,13 @@ namespace {
 const QString kCompany = QStringLiteral("OVCOMP001");
 
 // 2,000 items, one in ten an offsetting note or advance, amounts with paise.
-std::vector<QVariantMap> openItems() {
-    std::vector<QVariantMap> items;
+OpenItemList openItems() {
+    OpenItemList items;
     for (int i = 0; i < 2000; ++i) {
-        items.push_back(
-            {{QStringLiteral("source"), QStringLiteral("invoice")},
-             {QStringLiteral("ref_id"), i + 1},
-             {QStringLiteral("ref_no"), QStringLiteral("B-%1").arg(i + 1)},
-             {QStringLiteral("ref_date"),
-              QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0'))},
-             {QStringLiteral("dr_cr"), i % 10 == 9 ? QStringLiteral("CR") : QStringLiteral("DR")},
-             {QStringLiteral("balance_due"), 1000.0 + (i % 97) * 13.37}});
+        items.add({QStringLiteral("invoice"), i + 1, QStringLiteral("B-%1").arg(i + 1),
+                   QStringLiteral("2024-%1-01").arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                   i % 10 == 9 ? QStringLiteral("CR") : QStringLiteral("DR"),
+                   money::toPaise(1000.0 + (i % 97) * 13.37)});
     }
     return items;
 }

@@ -3,8 +3,9 @@
 // from-to balances of a year; the statement of the busiest ledger for a year, with its SQL
 // timed apart from the building of its rows, and the ledger statement screen's load of it (its
 // first screenful, from the start of the load to the first lines made by the statement's
-// model, and the whole) and a hidden line's recomputation; the open items of one party; and
-// the plain SQLite floor: one SUM ... GROUP BY account over a postings-shaped covering index
+// model, and the whole) and a hidden line's recomputation; the open items of one party as the
+// receipt screen reads them, and its bill allocation's refresh over them; and the plain SQLite
+// floor: one SUM ... GROUP BY account over a postings-shaped covering index
 // of the same books.
 // The floors of the statement and of its screen's load are the plain SQL of the statements
 // they run, caught as they run them with their values and replayed (bench/sql_replay.h), each
@@ -47,9 +48,12 @@
 #include "services/prefs/preference_store.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "services/vouchers/bills/open_item_list.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "sql_replay.h"
 #include "utils/freed_memory.h"
+#include "utils/money.h"
+#include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
 
@@ -286,25 +290,58 @@ void BM_StatementSqlOnly(benchmark::State& state) {
     bench::peakMemory(state);
 }
 
+// The number of bills of `party`, and the same a bill.
+void countBills(benchmark::State& state, SqliteDatabase& db, const QString& party) {
+    const auto bills = static_cast<double>(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_master WHERE company_id = ? AND "
+                                 "account_code = ?"),
+                  {kCompany, party})
+            ->toLongLong());
+    state.counters["bills"] = bills;
+    state.counters["per_bill"] = benchmark::Counter(
+        bills, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The open items of the party with most bills as the receipt screen reads them, typed.
 void BM_OpenItemsOfOneParty(benchmark::State& state) {
     SqliteDatabase& db = *fixture().db;  // the selected company's, which the queries read
     const QString party = fixture().books.customers.front();
-    size_t bills = 0;
+    size_t items = 0;
     for (auto _ : state) {
-        const auto items = VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
-        benchmark::DoNotOptimize(items.data());
+        OpenItemList open;
+        open.read(db, party, kCompany, QStringLiteral("RECEIPT"));
+        items = open.size();
+        benchmark::DoNotOptimize(items);
     }
-    bills = static_cast<size_t>(db.scalar(QStringLiteral("SELECT COUNT(*) FROM invoice_master WHERE "
-                                                         "company_id = ? AND account_code = ?"),
-                                          {kCompany, party})
-                                    ->toLongLong());
-    state.counters["bills"] = static_cast<double>(bills);
-    state.counters["per_bill"] =
-        benchmark::Counter(static_cast<double>(bills), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
-    bench::goalAndReplayedFloor(state, db, 3, [&party] {
-        VoucherDbHelper::getOpenItemsForParty(party, kCompany, QStringLiteral("RECEIPT"));
+    state.counters["items"] = static_cast<double>(items);
+    countBills(state, db, party);
+    bench::goalAndReplayedFloor(state, db, 3, [&] {
+        OpenItemList open;
+        open.read(db, party, kCompany, QStringLiteral("RECEIPT"));
     });
+    bench::peakMemory(state);
+}
+
+// The receipt screen's bill allocation reading that party's items again: the typed read, a
+// row an item and the suggestion for an amount that reaches half of them.
+void BM_OpenItemsAllocationRefresh(benchmark::State& state) {
+    SqliteDatabase& db = *fixture().db;
+    CompanyBooks& books = *programSources().books;
+    const QString party = fixture().books.customers.front();
+    BillWiseAllocation allocation{QStringLiteral("RECEIPT")};
+    allocation.chooseParty(party);
+    allocation.refresh(books, kCompany);
+    qint64 half = 0;
+    for (size_t i = 0; i < allocation.rows().size() / 2; ++i)
+        half += allocation.rows()[i].balanceDue;
+    allocation.suggest(QString::number(money::fromPaise(half), 'f', 2));
+    for (auto _ : state) {
+        allocation.refresh(books, kCompany);
+        benchmark::DoNotOptimize(allocation.totalAllocated());
+    }
+    state.counters["rows"] = static_cast<double>(allocation.rows().size());
+    countBills(state, db, party);
+    bench::goalAndReplayedFloor(state, db, 3, [&] { allocation.refresh(books, kCompany); });
     bench::peakMemory(state);
 }
 
@@ -394,6 +431,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_LedgerViewHideToggle", BM_LedgerViewHideToggle)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenItemsOfOneParty", BM_OpenItemsOfOneParty)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_OpenItemsAllocationRefresh", BM_OpenItemsAllocationRefresh)
         ->Unit(benchmark::kMicrosecond);
     if (LedgerBooksGenerator::benchVoucherCount() <= 100000)
         benchmark::RegisterBenchmark("BM_OpeningBalanceOfEveryLedger", BM_OpeningBalanceOfEveryLedger)

@@ -129,10 +129,13 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
         codes << p.accountCode;
     BillWiseList all;
     all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
+    const double faults = bench::minorFaults();
     for (auto _ : state) {
         all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
         benchmark::DoNotOptimize(all.begin());
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(bench::minorFaults() - faults, benchmark::Counter::kAvgIterations);
     state.counters["items"] = static_cast<double>(all.size());
     bench::goalAndReplayedFloor(state, db, 300, [&db, &codes, &all] {
         all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
@@ -140,7 +143,8 @@ void BM_BillWiseItemsOfTheDebtors(benchmark::State& state) {
     bench::peakMemory(state);
 }
 
-// The same into a fresh list each time, as the first read of a caller.
+// The same into a fresh list each time, as the first read of a caller (page_faults: the pages
+// an iteration touches first).
 void BM_BillWiseItemsOfTheDebtorsFirstRead(benchmark::State& state) {
     SqliteDatabase& db = *osFixture().db;
     QStringList codes;
@@ -148,12 +152,15 @@ void BM_BillWiseItemsOfTheDebtorsFirstRead(benchmark::State& state) {
          OutstandingReportHelper::getPartiesInGroup(db, kOsCompany, kOsDebtors))
         codes << p.accountCode;
     size_t items = 0;
+    const double faults = bench::minorFaults();
     for (auto _ : state) {
         BillWiseList all;
         all.read(db, codes, kOsCompany, QStringLiteral("RECEIPT"), kOsDate);
         items = all.size();
         benchmark::DoNotOptimize(all.begin());
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(bench::minorFaults() - faults, benchmark::Counter::kAvgIterations);
     state.counters["items"] = static_cast<double>(items);
     bench::goalAndReplayedFloor(state, db, 300, [&db, &codes] {
         BillWiseList all;

@@ -31,6 +31,14 @@ inline bool resetPeak() {
 // This process's peak memory as the line's peak_rss_mb.
 inline void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = peakMiB(); }
 
+// The page faults this process has taken so far that the system served without reading a file
+// (first touches of fresh memory among them).
+inline double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 // A child's peak memory (its usage as wait4 gives it) as the line's peak_rss_mb.
 inline void peakMemory(benchmark::State& state, const rusage& child) {
     state.counters["peak_rss_mb"] = static_cast<double>(child.ru_maxrss) / 1024.0;

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <utility>
 
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/bills/bill_wise_list.h"
+#include "services/vouchers/bills/open_item_list.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "utils/freed_memory.h"
 #include "utils/money.h"
 
 namespace orvanta {
@@ -287,20 +290,6 @@ QString partyArray(const QStringList& codes) {
 
 const char* const kPartyIn = " IN (SELECT value FROM json_each(?))";
 
-// Stable by ref_date; each row's date is read out of its map once, not at every comparison.
-void sortByRefDate(std::vector<QVariantMap>& rows) {
-    std::vector<std::pair<QString, size_t>> keys;
-    keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(rows[i].value(QStringLiteral("ref_date")).toString(), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<QVariantMap> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& key : keys) sorted.push_back(std::move(rows[key.second]));
-    rows = std::move(sorted);
-}
-
 }  // namespace
 
 QString BillWiseItem::sourceText() const {
@@ -545,13 +534,17 @@ void itemsDueAbove(BillWiseList& list, SqliteDatabase& db, const QStringList& pa
     list.start(partyCodes, voucherType == QLatin1String("PAYMENT"));
     if (partyCodes.isEmpty()) return;
     if (partyCodes.size() > 1) {
-        // Room for every bill and note of the company at once (their span of ids bounds them),
-        // so the list is never copied as it grows: only what is filled takes memory.
+        // Room for every bill and note of the company (their span of ids bounds them), so the
+        // list is not copied as it grows, up to the largest block the heap keeps once freed: a
+        // list made again then takes the pages the last one left instead of faulting in fresh
+        // ones page by page. A group's items are fewer than the company's bills (the debtors'
+        // of a million vouchers fit in it; the room of the span did not).
         const qint64 span = db.scalar(QStringLiteral("SELECT (SELECT MAX(id) FROM invoice_master) "
                                                      "- (SELECT MIN(id) FROM invoice_master) + 1"))
                                 .value_or(QVariant())
                                 .toLongLong();
-        if (span > 0 && span <= 4'000'000) list.reserve(static_cast<size_t>(span) + 1024);
+        constexpr size_t kKept = kLargestKeptBlock / sizeof(BillWiseList::Item) - 64;
+        if (span > 0) list.reserve(std::min(static_cast<size_t>(span) + 1024, kKept));
     }
     VoucherDbHelper::eachBillWiseRow(db, partyCodes, companyId, voucherType, asOnDate,
                                      [&](const BillWiseRow& r) {
@@ -658,57 +651,79 @@ std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(const QString& pa
     return getOpenItemsForParty(*sharedDatabase(), partyCode, companyId, voucherType);
 }
 
-std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(SqliteDatabase& books,
-                                                               const QString& partyCode,
-                                                               const QString& companyId,
-                                                               const QString& voucherType) {
+void OpenItemList::read(SqliteDatabase& db, const QString& partyCode, const QString& companyId,
+                        const QString& voucherType) {
     // On a payment the stored sides of opening bills and on-account amounts read the other way
     // round: a supplier's opening bill (stored "CR") is what the payment settles, and an
     // earlier advance (stored "DR") only offsets it.
-    const bool flip = voucherType == QLatin1String("PAYMENT");
-    std::vector<QVariantMap> open;
-    SqliteDatabase* const db = &books;
-    // The typed items open by more than one paisa, in getBillWiseItems' order.
-    BillWiseList bills;
-    itemsDueAbove(bills, *db, QStringList{partyCode}, companyId, voucherType,
+    flip_ = voucherType == QLatin1String("PAYMENT");
+    amounts_.clear();
+    order_.clear();
+    // The typed items open by more than one paisa, in getBillWiseItems' order (by ref_date).
+    itemsDueAbove(bills_, db, QStringList{partyCode}, companyId, voucherType,
                   QStringLiteral("9999-12-31"), true, 1);
-    open.reserve(bills.size());
-    for (const BillWiseList::Item& bill : bills) {
-        const bool opening = bill.source == BillWiseItem::Source::openingBalance;
-        const QString side = bills.drCr(bill);
-        open.push_back(openItemMap(bills.sourceText(bill), bill.refId, bills.refNo(bill),
-                                   bills.refDate(bill), flip && opening ? opposite(side) : side,
-                                   bill.balanceDue()));
-    }
 
     // The party's vouchers drive the look-up, and each advance's use is summed through the
     // clearances' index on against_clearance_id.
     SqlStatement onAccount(
-        *db, QStringLiteral("SELECT pc.id, pc.ref_no, pc.ref_date, pc.dr_cr, pc.amount_cleared, "
-                            "COALESCE((SELECT SUM(c.amount_cleared) FROM "
-                            "payment_clearance_entries c CROSS JOIN payment_voucher_master v ON "
-                            "v.id = c.payment_voucher_id WHERE c.against_clearance_id = pc.id AND "
-                            "v.company_id = ? AND v.is_cancelled = 0), 0) FROM "
-                            "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
-                            "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
-                            "AND pv.company_id = ? AND pv.account_code = ? AND "
-                            "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"),
+        db,
+        QStringLiteral("SELECT pc.id, pc.ref_no, pc.ref_date, pc.dr_cr, pc.amount_cleared, "
+                       "COALESCE((SELECT SUM(c.amount_cleared) FROM "
+                       "payment_clearance_entries c CROSS JOIN payment_voucher_master v ON "
+                       "v.id = c.payment_voucher_id WHERE c.against_clearance_id = pc.id AND "
+                       "v.company_id = ? AND v.is_cancelled = 0), 0) FROM "
+                       "payment_voucher_master pv CROSS JOIN payment_clearance_entries pc ON "
+                       "pc.payment_voucher_id = pv.id WHERE pc.clearance_type = 'ON_ACCOUNT' "
+                       "AND pv.company_id = ? AND pv.account_code = ? AND "
+                       "pv.voucher_type = ? AND pv.is_cancelled = 0 ORDER BY pc.id"),
         SqlStatement::KeepPrepared{});
     onAccount.bindAll({companyId, companyId, partyCode, voucherType});
-    const CarriedSettlements carried(*db, companyId, QStringLiteral("9999-12-31"));
-    const size_t items = open.size();
+    const CarriedSettlements carried(db, companyId, QStringLiteral("9999-12-31"));
     while (onAccount.step()) {
         // What is left after its uses, and after what a deleted year's vouchers used of it.
         const qint64 rest = money::toPaise(onAccount.real(4)) - money::toPaise(onAccount.real(5)) -
                             carried.of(CarriedSettlements::clearance, onAccount.int64(0));
         if (rest <= 1) continue;
         const QString side = storedSide(onAccount, 3);
-        open.push_back(openItemMap(QStringLiteral("clearance"), onAccount.int64(0),
-                                   onAccount.text(1), onAccount.text(2),
-                                   flip ? opposite(side) : side, rest));
+        amounts_.push_back({QStringLiteral("clearance"), onAccount.int64(0), onAccount.text(1),
+                            onAccount.text(2), flip_ ? opposite(side) : side, rest});
     }
-    // The items come by ref_date already: only on-account amounts need placing among them.
-    if (open.size() > items) sortByRefDate(open);
+
+    // The bills come by ref_date already: the on-account amounts, by date and then by row, are
+    // placed among them, each after the bills of its date.
+    const auto bills = static_cast<quint32>(bills_.size());
+    order_.reserve(bills + amounts_.size());
+    std::vector<quint32> byDate(amounts_.size());
+    std::iota(byDate.begin(), byDate.end(), 0u);
+    std::stable_sort(byDate.begin(), byDate.end(), [&](quint32 a, quint32 b) {
+        return amounts_[a].refDate < amounts_[b].refDate;
+    });
+    quint32 next = 0;
+    for (const quint32 a : byDate) {
+        const QString& date = amounts_[a].refDate;
+        const int day = BillWiseList::packedDay(date.toLatin1());
+        const auto before = [&](const BillWiseList::Item& bill) {
+            return day >= 0 && bill.day >= 0 ? day < bill.day : date < bills_.refDate(bill);
+        };
+        while (next < bills && !before(bills_[next])) order_.push_back(next++);
+        order_.push_back(bills + a);
+    }
+    while (next < bills) order_.push_back(next++);
+}
+
+std::vector<QVariantMap> VoucherDbHelper::getOpenItemsForParty(SqliteDatabase& books,
+                                                               const QString& partyCode,
+                                                               const QString& companyId,
+                                                               const QString& voucherType) {
+    OpenItemList list;
+    list.read(books, partyCode, companyId, voucherType);
+    std::vector<QVariantMap> open;
+    open.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const OpenItem item = list.item(i);
+        open.push_back(openItemMap(item.source, item.refId, item.refNo, item.refDate, item.drCr,
+                                   item.balanceDue));
+    }
     return open;
 }
 

@@ -36,17 +36,18 @@ using namespace orvanta;
 
 namespace {
 
-QVariantMap item(qint64 id, const char* no, const char* date, const char* drCr, double due) {
-    return {{s("source"), s("invoice")}, {s("ref_id"), id},     {s("ref_no"), s(no)},
-            {s("ref_date"), s(date)},    {s("dr_cr"), s(drCr)}, {s("balance_due"), due}};
+OpenItem item(qint64 id, const char* no, const char* date, const char* drCr, qint64 due) {
+    return {s("invoice"), id, s(no), s(date), s(drCr), due};
 }
 
 // A payment of `amount` to a supplier with two bills of 6,000.
 BillWiseAllocation twoBills(const char* amount) {
     BillWiseAllocation a{s("PAYMENT")};
     a.chooseParty(s("SUPP"));
-    a.applyOpenItems(s("SUPP"), {item(1, "P-101", "2025-04-01", "DR", 6000),
-                                 item(2, "P-102", "2025-04-02", "DR", 6000)});
+    OpenItemList items;
+    items.add(item(1, "P-101", "2025-04-01", "DR", 600000));
+    items.add(item(2, "P-102", "2025-04-02", "DR", 600000));
+    a.applyOpenItems(s("SUPP"), std::move(items));
     a.suggest(s(amount));
     return a;
 }

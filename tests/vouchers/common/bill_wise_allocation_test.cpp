@@ -4,6 +4,9 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
 #include "fakes/books_fixture.h"
 #include "fakes/counting_drive_sync.h"
 #include "fakes/item_bill_books.h"
@@ -14,6 +17,7 @@
 #include "services/db/sqlite_database.h"
 #include "services/vouchers/voucher_db_helper.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 #include "vouchers/common/dialogs/bill_wise_allocation.h"
 
 using namespace orvanta;
@@ -404,6 +408,107 @@ TEST_F(Allocation, ItemsOfOneDateComeBillsOpeningJournalsAdvancesEachByRow) {
     for (const auto& item : VoucherDbHelper::getOpenItemsForParty(kSupplier, kCo, s("PAYMENT")))
         refs << item.value(s("ref_no")).toString();
     EXPECT_EQ(refs, (QStringList{s("P2"), s("P1"), s("OB-B"), s("OB-A"), s("JB"), s("ADV1")}));
+}
+
+// Random books of a customer and a supplier: bills and notes, some dated in another form;
+// opening bills of every stored side; the supplier's journal bills; advances on account dated
+// among them (now and then in another form), some used in part. For a receipt and a payment the
+// screen's rows are the open items the maps give, field by field, in the order of their dates as
+// texts, then bills, opening bills, journals and advances, each by row; and the suggestion for
+// half of what the party owes is the one the maps' first-in-first-out gives.
+TEST_F(Allocation, TheRowsAreTheOpenItemsOfTheMapsInTheirOrder) {
+    std::mt19937 random(2115);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto day = [&] {
+        if (pick(20) == 0)
+            return QStringLiteral("2025/05/%1").arg(1 + pick(28), 2, 10, QChar(u'0'));
+        return QDate(2025, 4, 1).addDays(pick(60)).toString(Qt::ISODate);
+    };
+    const auto amount = [&] { return (100 + pick(300000)) / 100.0; };
+    const QString sides[] = {s("DR"), s("CR"), QString(), s("Cr")};
+    for (const QString& party : {kCustomer, kSupplier}) {
+        const bool paid = party == kSupplier;
+        const QString type = paid ? s("PAYMENT") : s("RECEIPT");
+        for (int i = 0; i < 40; ++i) {
+            const bool note = pick(6) == 0;
+            const double grand = amount();
+            books_->bill({.type = paid ? (note ? s("DEBIT_NOTE") : s("PURCHASE"))
+                                       : (note ? s("CREDIT_NOTE") : s("SALE")),
+                          .no = s("B%1").arg(i),
+                          .date = day(),
+                          .party = party,
+                          .taxable = grand,
+                          .grand = grand});
+        }
+        for (int i = 0; i < 6; ++i)
+            books_->openingBill(party, s("OB%1").arg(i), day(), amount(), sides[pick(4)]);
+        if (paid)
+            for (int i = 0; i < 5; ++i) {
+                const double original = amount();
+                books_->journal({.no = s("J%1").arg(i),
+                                 .date = day(),
+                                 .lines = {{s("ACC_OFFICE_RENT"), s("DEBIT"), original},
+                                           {party, s("CREDIT"), original}},
+                                 .partyBillNo = s("JB%1").arg(i)});
+            }
+        for (int i = 0; i < 10; ++i) {
+            const QString no = s("ADV%1").arg(i);
+            const QString date = day();
+            const double total = amount();
+            const qint64 pay = books_->payment(
+                {.type = type, .no = no, .date = date, .party = party, .total = total});
+            const qint64 advance =
+                books_->clearance(pay, s("ON_ACCOUNT"), QString(), 0, total,
+                                  pick(4) == 0 ? QVariant() : QVariant(sides[pick(2)]), no, date);
+            if (pick(3) == 0) {
+                const qint64 use = books_->payment(
+                    {.type = type, .no = no + s("U"), .date = day(), .party = party, .total = 1});
+                books_->clearance(use, s("AGAINST_BILL"), s("against_clearance_id"), advance,
+                                  total / 2);
+            }
+        }
+
+        SCOPED_TRACE(type.toStdString());
+        const std::vector<QVariantMap> maps =
+            VoucherDbHelper::getOpenItemsForParty(party, kCo, type);
+        ASSERT_GT(maps.size(), 30u);
+        qint64 owed = 0;
+        for (const QVariantMap& m : maps) {
+            const qint64 due = money::toPaise(m.value(s("balance_due")).toDouble());
+            owed += m.value(s("dr_cr")).toString() == QLatin1String("CR") ? -due : due;
+        }
+        const QString half = QString::number(money::fromPaise(owed / 2), 'f', 2);
+        const QByteArray typeText = type.toUtf8();
+        const QByteArray halfText = half.toUtf8();
+        const BillWiseAllocation a = allocate(typeText.constData(), party, halfText.constData());
+        ASSERT_EQ(a.rows().size(), maps.size());
+        const auto fifo = VoucherDbHelper::suggestFifoAllocation(maps, money::fromPaise(owed / 2));
+        const QStringList kinds{s("invoice"), s("opening_balance"), s("journal"), s("clearance")};
+        int advances = 0;
+        for (size_t i = 0; i < maps.size(); ++i) {
+            const QVariantMap& m = maps[i];
+            const AllocationRow& row = a.rows()[i];
+            SCOPED_TRACE(row.refNo.toStdString());
+            EXPECT_EQ(row.source, m.value(s("source")).toString());
+            EXPECT_EQ(row.refId, m.value(s("ref_id")).toLongLong());
+            EXPECT_EQ(row.refNo, m.value(s("ref_no")).toString());
+            EXPECT_EQ(row.refDate, m.value(s("ref_date")).toString());
+            EXPECT_EQ(row.drCr, m.value(s("dr_cr")).toString());
+            EXPECT_EQ(row.balanceDue, money::toPaise(m.value(s("balance_due")).toDouble()));
+            EXPECT_EQ(row.selected, i < fifo.size());
+            EXPECT_EQ(row.allocated, i < fifo.size()
+                                         ? money::toPaise(fifo[i].value(s("allocated")).toDouble())
+                                         : 0);
+            advances += row.source == QLatin1String("clearance");
+            if (i == 0) continue;
+            const AllocationRow& before = a.rows()[i - 1];
+            const auto key = [&](const AllocationRow& r) {
+                return std::tuple(r.refDate, kinds.indexOf(r.source), r.refId.value_or(0));
+            };
+            EXPECT_LT(key(before), key(row));
+        }
+        EXPECT_GT(advances, 3);
+    }
 }
 
 TEST(AllocationLines, TheBillWisePartyMovesToTheFrontOfItsSide) {

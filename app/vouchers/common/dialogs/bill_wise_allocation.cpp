@@ -37,15 +37,14 @@ QString AllocationRow::key() const {
     return source + QLatin1Char('_') + (refId ? QString::number(*refId) : QString());
 }
 
-AllocationRow AllocationRow::fromOpenItem(const QVariantMap& item) {
+AllocationRow AllocationRow::fromOpenItem(OpenItem item) {
     AllocationRow row;
-    row.source = text(item, "source");
-    const QVariant id = item.value(QStringLiteral("ref_id"));
-    if (id.isValid() && !id.isNull()) row.refId = id.toLongLong();
-    row.refNo = text(item, "ref_no");
-    row.refDate = text(item, "ref_date");
-    row.drCr = text(item, "dr_cr");
-    row.balanceDue = money::toPaise(item.value(QStringLiteral("balance_due")).toDouble());
+    row.source = std::move(item.source);
+    row.refId = item.refId;
+    row.refNo = std::move(item.refNo);
+    row.refDate = std::move(item.refDate);
+    row.drCr = std::move(item.drCr);
+    row.balanceDue = item.balanceDue;
     return row;
 }
 
@@ -92,7 +91,7 @@ std::vector<DcLine> BillWiseAllocation::partyFirst(
 
 void BillWiseAllocation::chooseParty(const QString& accountCode) {
     partyCode_ = accountCode;
-    openItems_.clear();
+    openItems_ = {};
     rows_.clear();
     fifo_.clear();
     viewed_ = false;
@@ -104,8 +103,8 @@ bool BillWiseAllocation::refresh(CompanyBooks& books, const QString& companyId) 
     if (party.trimmed().isEmpty()) return false;
     loading_ = true;
     try {
-        auto items = VoucherDbHelper::getOpenItemsForParty(*books.database(), party, companyId,
-                                                           voucherType_);
+        OpenItemList items;
+        items.read(*books.database(), party, companyId, voucherType_);
         loading_ = false;
         return applyOpenItems(party, std::move(items));
     } catch (const DataError& e) {
@@ -115,10 +114,10 @@ bool BillWiseAllocation::refresh(CompanyBooks& books, const QString& companyId) 
     }
 }
 
-bool BillWiseAllocation::applyOpenItems(const QString& readFor, std::vector<QVariantMap> items) {
+bool BillWiseAllocation::applyOpenItems(const QString& readFor, OpenItemList items) {
     if (readFor != partyCode_) return false;
     // One row per item, in the items' order; a row the user edited survives by its key, rows of
-    // items no longer open drop out. The items are parsed here once, not at every keystroke.
+    // items no longer open drop out. The items' texts are made here once, not at every keystroke.
     QHash<QString, AllocationRow> edited;
     for (const AllocationRow& row : rows_)
         if (row.userEdited) edited.insert(row.key(), row);
@@ -127,10 +126,10 @@ bool BillWiseAllocation::applyOpenItems(const QString& readFor, std::vector<QVar
     fifo_.clear();
     rows_.reserve(openItems_.size());
     fifo_.reserve(openItems_.size());
-    for (const QVariantMap& item : openItems_) {
-        AllocationRow row = AllocationRow::fromOpenItem(item);
-        fifo_.push_back({row.drCr == QLatin1String("CR"), row.balanceDue});
-        const auto it = edited.constFind(row.key());
+    for (size_t i = 0; i < openItems_.size(); ++i) {
+        AllocationRow row = AllocationRow::fromOpenItem(openItems_.item(i));
+        fifo_.push_back({openItems_.offsets(i), row.balanceDue});
+        const auto it = edited.isEmpty() ? edited.cend() : edited.constFind(row.key());
         rows_.push_back(it != edited.cend() ? *it : std::move(row));
     }
     suggest(amountText_);
@@ -242,7 +241,7 @@ std::vector<RowMap> BillWiseAllocation::clearanceRows(const QString& voucherNo,
 }
 
 void BillWiseAllocation::loadStored(const std::vector<QVariantMap>& clearances) {
-    openItems_.clear();
+    openItems_ = {};
     rows_.clear();
     storedOnAccount_ = 0;
     viewed_ = true;

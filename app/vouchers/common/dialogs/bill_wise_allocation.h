@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "models/row_map.h"
+#include "services/vouchers/bills/open_item_list.h"
 #include "services/vouchers/stores/dc_line.h"
 #include "services/vouchers/voucher_db_helper.h"
 
@@ -39,7 +40,7 @@ struct AllocationRow {
 
     // source, "_", ref_id: the same item across reloads.
     QString key() const;
-    static AllocationRow fromOpenItem(const QVariantMap& item);
+    static AllocationRow fromOpenItem(OpenItem item);
     bool operator==(const AllocationRow&) const = default;
 };
 
@@ -83,14 +84,14 @@ class BillWiseAllocation {
     bool refresh(CompanyBooks& books, const QString& companyId);
     // Applies items read for `readFor`; false, and nothing changes, when the party is another
     // one by now.
-    bool applyOpenItems(const QString& readFor, std::vector<QVariantMap> items);
+    bool applyOpenItems(const QString& readFor, OpenItemList items);
     bool loading() const { return loading_; }
     // After Enter on a line's amount: whether the bill-by-bill dialog opens. Only for the
     // party's own line on the party side, and on a payment only for a bill-wise party; the
     // items are read first when none are held, and it opens only when there are some.
     bool opensDialogAfterAmount(const DcLine& line, bool partyIsBillWise, CompanyBooks& books,
                                 const QString& companyId);
-    const std::vector<QVariantMap>& openItems() const { return openItems_; }
+    const OpenItemList& openItems() const { return openItems_; }
 
     // ---- the allocation
     // A new suggestion for the amount text (0 when it is not a number): rows the user edited
@@ -141,7 +142,7 @@ class BillWiseAllocation {
   private:
     QString voucherType_;
     QString partyCode_;
-    std::vector<QVariantMap> openItems_;
+    OpenItemList openItems_;
     std::vector<AllocationRow> rows_;  // one per open item, in their order (viewed: stored rows)
     std::vector<VoucherDbHelper::FifoItem> fifo_;
     QString amountText_;
