@@ -4,7 +4,8 @@
 // "BusiestCustomerBills": the bills of the customer with the most sales, newest first.
 // "NoteSaveOnBigBooks": a five-line credit note from the save key to the durable commit
 // (duplicate number test, FY and lock steps, header, lines and their log rows, the books'
-// highest note number, the commit); "whole_median_us" on to the closed screen.
+// highest note number, the commit); "whole_median_us" on to the closed screen. The screen
+// numbers its notes in the series of the books' own credit notes.
 // "BillThroughSaveRoutine": the sale bill through the voucher save routine, as
 // voucher_save_bench times it, on the same file in the same run.
 // "ViewLoad": a saved note of five lines read back for viewing.
@@ -42,6 +43,7 @@
 #include "services/prefs/preference_store.h"
 #include "services/db/ledger_indexes.h"
 #include "utils/clock.h"
+#include "vouchers/common/voucher_counter_series.h"
 #include "vouchers/notes/note_state.h"
 
 using namespace orvanta;
@@ -87,6 +89,11 @@ Books& books() {
         prefs.setString(kCompany + QStringLiteral("_name"), QStringLiteral("Orvanta Traders"));
         prefs.setString(kCompany + QStringLiteral("_gstin"), QStringLiteral("03AAACO1234A1Z5"));
         prefs.setString(kCompany + QStringLiteral("_state"), QStringLiteral("Punjab"));
+        // The screen numbers its notes in the series the books' notes already have ("CR/"
+        // and the voucher's serial), so each save reads that series' highest number.
+        const VoucherCounterSeries& notes = VoucherCounterSeries::creditNotes();
+        prefs.setBool(notes.key(kCompany, "app_generated"), false);
+        prefs.setString(notes.key(kCompany, "prefix"), QStringLiteral("CR/"));
         return made;
     }();
     return *b;

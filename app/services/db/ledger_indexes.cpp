@@ -167,6 +167,11 @@ constexpr Index kIndexes[] = {
     {"idx_invoice_number",
      "CREATE INDEX IF NOT EXISTS idx_invoice_number ON invoice_master (company_id, voucher_type, "
      "invoice_no)"},
+    // The numbers of a series by their length, then as text: within one length the digits
+    // order as their values, so the highest number of a series is a seek per length.
+    {"idx_invoice_number_length",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_number_length ON invoice_master (company_id, "
+     "voucher_type, length(invoice_no), invoice_no)"},
     // A payment's TDS challan, read when the payment is viewed.
     {"idx_tds_challan_voucher",
      "CREATE INDEX IF NOT EXISTS idx_tds_challan_voucher ON tds_challans (payment_voucher_id)"},

@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -19,10 +21,14 @@ namespace orvanta {
 namespace {
 
 // The columns of each table, kept per database handle and re-read when the schema changes
-// (schema_version moves with every CREATE, ALTER and DROP).
+// (schema_version moves with every CREATE, ALTER and DROP), and the insert text of each list
+// of columns a save has written into it: a save writes the same few shapes of row again and
+// again, so the text is built and its columns checked once a shape.
 class ColumnCache {
   public:
-    const QStringList& columns(SqliteDatabase& db, const QString& table) {
+    // The insert of `row`'s columns into `table`, in the row's order. RAISES DataError for an
+    // unknown table or column.
+    const QString& insertText(SqliteDatabase& db, const QString& table, const RowMap& row) {
         const qint64 version = KeptStatements::scalar(db, QStringLiteral("PRAGMA schema_version"))
                                    .value_or(QVariant(0))
                                    .toLongLong();
@@ -32,16 +38,50 @@ class ColumnCache {
             entry.path = db.path();
             entry.version = version;
             entry.read = true;
+            entry.shapes.clear();
         }
-        return entry.columns;
+        if (entry.columns.isEmpty()) throw DataError(QStringLiteral("no such table: ") + table);
+        const std::vector<RowMap::Entry>& entries = row.entries();
+        for (const Shape& shape : entry.shapes)
+            if (std::equal(
+                    shape.names.begin(), shape.names.end(), entries.begin(), entries.end(),
+                    [](const QString& name, const RowMap::Entry& e) { return name == e.first; }))
+                return shape.sql;
+        Shape shape;
+        QStringList quoted;
+        QStringList marks;
+        for (const auto& [column, value] : entries) {
+            if (!entry.columns.contains(column))
+                throw DataError(QStringLiteral("table ") + table +
+                                QStringLiteral(" has no column ") + column);
+            shape.names << column;
+            quoted << quoteIdentifier(column);
+            marks << QStringLiteral("?");
+        }
+        shape.sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
+        if (quoted.isEmpty()) {
+            shape.sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            shape.sql += QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
+                         QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                         QLatin1Char(')');
+        }
+        entry.shapes.push_back(std::move(shape));
+        return entry.shapes.back().sql;
     }
 
   private:
+    struct Shape {
+        QStringList names;
+        QString sql;
+    };
     struct Entry {
         bool read = false;
         QString path;
         qint64 version = 0;
         QStringList columns;
+        // std::deque: a text handed out stays where it is while later shapes are added.
+        std::deque<Shape> shapes;
     };
     std::map<std::pair<const SqliteDatabase*, QString>, Entry> entries_;
 };
@@ -113,26 +153,10 @@ void VoucherSave::commit() {
 }
 
 qint64 VoucherSave::insertRow(SqliteDatabase& db, const QString& table, const RowMap& row) {
-    const QStringList& known = columnCache().columns(db, table);
-    if (known.isEmpty()) throw DataError(QStringLiteral("no such table: ") + table);
-    QStringList names;
-    QStringList marks;
+    const QString& sql = columnCache().insertText(db, table, row);
     QVariantList values;
-    for (const auto& [column, value] : row.entries()) {
-        if (!known.contains(column))
-            throw DataError(QStringLiteral("table ") + table + QStringLiteral(" has no column ") +
-                            column);
-        names << quoteIdentifier(column);
-        marks << QStringLiteral("?");
-        values << value;
-    }
-    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
-    if (names.isEmpty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-    } else {
-        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
+    values.reserve(row.size());
+    for (const auto& [column, value] : row.entries()) values << value;
     // Kept prepared: an insert into a table with the month totals' triggers costs more to
     // prepare (every trigger is compiled into it) than to run, and a save makes a handful of
     // the same texts again and again.

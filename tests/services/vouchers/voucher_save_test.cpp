@@ -13,6 +13,7 @@
 #include "services/vouchers/bills/bill_total_check.h"
 #include "services/vouchers/journal_balance.h"
 #include "services/vouchers/voucher_db_helper.h"
+#include "services/vouchers/voucher_save.h"
 #include "utils/clock.h"
 #include "utils/data_error.h"
 
@@ -193,6 +194,30 @@ TEST_F(VoucherSaves, ColumnsOfARowMapMustBeTheTablesOwn) {
     EXPECT_THROW(VoucherDbHelper::insertPaymentVoucher({}, {}, header), DataError);
     EXPECT_TRUE(db_->tableExists(s("ledgers")));
     EXPECT_EQ(totalRows(), 0);
+}
+
+// The insert text a row's columns make is kept: the same columns in another order still land
+// in their own columns, and a column the table has dropped since is refused again.
+TEST_F(VoucherSaves, AKeptInsertFollowsTheRowsColumnsAndTheTablesSchema) {
+    db_->executeScript(s("CREATE TABLE scratch (id INTEGER PRIMARY KEY, a TEXT, b TEXT)"));
+    const RowMap ab{{s("a"), s("1")}, {s("b"), s("2")}};
+    const RowMap ba{{s("b"), s("3")}, {s("a"), s("4")}};
+    for (const RowMap& row : {ab, ba, ab}) VoucherSave::insertRow(*db_, s("scratch"), row);
+    EXPECT_EQ(db_->query(s("SELECT group_concat(a || b, ' ') AS ab FROM scratch"))
+                  .front()
+                  .value(s("ab"))
+                  .toString(),
+              s("12 43 12"));
+    db_->executeScript(s("ALTER TABLE scratch DROP COLUMN b"));
+    try {
+        VoucherSave::insertRow(*db_, s("scratch"), ab);
+        ADD_FAILURE() << "inserted into a dropped column";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), s("table scratch has no column b"));
+    }
+    EXPECT_EQ(VoucherSave::insertRow(*db_, s("scratch"), {{s("a"), s("5")}}), 4);
+    db_->executeScript(s("DROP TABLE scratch"));
+    EXPECT_THROW(VoucherSave::insertRow(*db_, s("scratch"), {{s("a"), s("6")}}), DataError);
 }
 
 TEST(VoucherSavesWithoutCompany, SaveRaisesDatabaseNotInitializedButQueriesAnswer) {

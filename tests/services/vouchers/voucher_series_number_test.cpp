@@ -3,6 +3,8 @@
 // books hold beside it.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "fakes/books_fixture.h"
 #include "fakes/sample_company.h"
 #include "fakes/utf8_text.h"
@@ -65,4 +67,32 @@ TEST(VoucherSeriesNumbers, HighestOfTheSeriesAlone) {
         EXPECT_EQ(VoucherSeriesNumber::highestInBooks(*db, c.books, c.company, s(c.prefix)),
                   c.highest);
     }
+}
+
+// A save reads its series' highest number again before its commit: on a series of thousands of
+// bills that read takes the top of each length, not every number of the series.
+TEST(VoucherSeriesNumbers, TheHighestIsReadFromTheTopOfTheSeries) {
+    DbTestEnv env;
+    DatabaseHelper::instance().selectCompany(kCo);
+    const std::shared_ptr<SqliteDatabase> db = DatabaseHelper::instance().database();
+    Books books(*db, kCo, /*seed=*/false);
+    const auto bill = [&](const QString& no) {
+        books.bill({.type = s("CREDIT_NOTE"), .no = no, .date = s("2025-05-01"), .party = s("P")});
+    };
+    for (int n = 1; n <= 300; ++n) bill(s("CR/") + QString::number(n));
+    // Leading zeros and a suffix above the highest, by text and by length.
+    for (const char* no : {"CR/0000000007", "CR/0999", "CR/99A", "CR/9"}) bill(s(no));
+    int rows = 0;
+    sqlite3_trace_v2(
+        db->handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* ctx, void*, void*) {
+            ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &rows);
+    const std::optional<qint64> highest = VoucherSeriesNumber::highestInBooks(
+        *db, VoucherSeriesNumber::Books::creditNotes, kCo, s("CR/"));
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(highest, 999);
+    EXPECT_LT(rows, 10);  // a few seeks, not the 304 numbers of the series
 }
