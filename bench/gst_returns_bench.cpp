@@ -138,6 +138,21 @@ const QString kFloorBillColumns = QStringLiteral(
     "im.igst_total, im.grand_total FROM invoice_master im WHERE im.company_id = ? AND "
     "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE') ");
 
+// Steps `st` over each run of close ids of `bills` (sorted), bound to the run's first and last
+// id, as the returns read the lines and charges of bills.
+double floorRuns(SqlStatement& st, const std::vector<qint64>& bills, const char* kinds) {
+    double touched = 0;
+    for (size_t at = 0; at < bills.size();) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
+        st.reset();
+        st.bindAll({bills[at], bills[end - 1]});
+        while (st.step()) touched += readRow(st, kinds);
+        at = end;
+    }
+    return touched;
+}
+
 // The lines of `bills` (ids) by runs of close ids from the lines' index, as the returns read
 // them.
 double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
@@ -147,16 +162,7 @@ double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
                                        "ie.cgst_amount, ie.sgst_amount, ie.igst_amount FROM "
                                        "invoice_item_entries ie WHERE ie.invoice_id BETWEEN ? "
                                        "AND ? ORDER BY ie.invoice_id, ie.id"));
-    double touched = 0;
-    for (size_t at = 0; at < bills.size();) {
-        size_t end = at + 1;
-        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
-        st.reset();
-        st.bindAll({bills[at], bills[end - 1]});
-        while (st.step()) touched += readRow(st, "ittnnnnnnn");
-        at = end;
-    }
-    return touched;
+    return floorRuns(st, bills, "ittnnnnnnn");
 }
 
 // What the GSTR-1's reads need beyond the month's bills, found once from one build: whether it
@@ -214,17 +220,13 @@ void floorGstr1(SqliteDatabase& db, bool everyStatement = false) {
         ledgers.bindAll({kCompany});
         while (ledgers.step()) touched += readRow(ledgers, "tt");
     }
-    std::sort(bills.begin(), bills.end());
-    SqlStatement charges(db, QStringLiteral("SELECT invoice_id, TOTAL(amount) FROM "
-                                            "invoice_extra_charges WHERE invoice_id BETWEEN ? "
-                                            "AND ? GROUP BY invoice_id ORDER BY invoice_id"));
-    for (size_t at = 0; everyStatement && at < bills.size();) {
-        size_t end = at + 1;
-        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
-        charges.reset();
-        charges.bindAll({bills[at], bills[end - 1]});
-        while (charges.step()) touched += readRow(charges, "in");
-        at = end;
+    if (everyStatement) {
+        std::sort(bills.begin(), bills.end());
+        SqlStatement charges(db, QStringLiteral("SELECT invoice_id, TOTAL(amount) FROM "
+                                                "invoice_extra_charges WHERE invoice_id BETWEEN "
+                                                "? AND ? GROUP BY invoice_id ORDER BY "
+                                                "invoice_id"));
+        touched += floorRuns(charges, bills, "in");
     }
     touched += floorLines(db, bills);
     if (!extras.originals.isEmpty()) {
