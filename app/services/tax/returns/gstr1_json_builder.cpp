@@ -148,6 +148,14 @@ class GstLinesByBill {
         for (size_t i = s.begin; i < s.end; ++i) f(lines_[i], units_[i]);
     }
 
+    // Frees what the lookup holds, once no bill is looked up again.
+    void release() {
+        std::vector<Gstr1LineUnits>().swap(units_);
+        std::vector<Span>().swap(slots_);
+        mask_ = 0;
+        slots_.resize(1);
+    }
+
     // Adds a line's amounts, times `sign` (1 or -1), to `into`.
     static void addTo(GstExactAmounts& into, const GstLineView& l, const Gstr1LineUnits& u,
                       int sign) {
@@ -648,7 +656,7 @@ QByteArray gstr1Text(SqliteDatabase& db, const QString& companyId, const QString
     for (const GstInvoiceRow& n : s.cdnur) (n.onB2clBill ? cdnur : netted).push_back(&n);
     gstCheckPortalTakes(p, cdnur);
 
-    const GstLinesByBill byBill(p.lines);
+    GstLinesByBill byBill(p.lines);
     // Every line of the period is in the HSN summary, those of bills and notes that are in no
     // section (nil-rated lines only) too. Its groups are made first, so that each section's
     // bills can go as soon as they are written.
@@ -719,6 +727,7 @@ QByteArray gstr1Text(SqliteDatabase& db, const QString& companyId, const QString
     }
     gstRelease(cdnur);
     gstRelease(s.cdnur);
+    byBill.release();
     gstRelease(p.lines);
 
     if (!hsnB2b.empty() || !hsnB2c.empty()) {
