@@ -368,6 +368,7 @@ void BM_GstBillLines(benchmark::State& state) {
 void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     Fixture& f = fixture();
     firstSummary();
+    gstr1Extras(*f.db);  // the floor's one build, before the peak starts
     startPeakMemory();
     state.counters["start_rss_mb"] = residentMiB();
     qsizetype size = 0;
