@@ -138,6 +138,21 @@ const QString kFloorBillColumns = QStringLiteral(
     "im.igst_total, im.grand_total FROM invoice_master im WHERE im.company_id = ? AND "
     "im.voucher_type IN ('SALE', 'CREDIT_NOTE', 'PURCHASE', 'DEBIT_NOTE') ");
 
+// Steps `st` over each run of close ids of `bills` (sorted), bound to the run's first and last
+// id, as the returns read the lines and charges of bills.
+double floorRuns(SqlStatement& st, const std::vector<qint64>& bills, const char* kinds) {
+    double touched = 0;
+    for (size_t at = 0; at < bills.size();) {
+        size_t end = at + 1;
+        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
+        st.reset();
+        st.bindAll({bills[at], bills[end - 1]});
+        while (st.step()) touched += readRow(st, kinds);
+        at = end;
+    }
+    return touched;
+}
+
 // The lines of `bills` (ids) by runs of close ids from the lines' index, as the returns read
 // them.
 double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
@@ -147,21 +162,47 @@ double floorLines(SqliteDatabase& db, std::vector<qint64>& bills) {
                                        "ie.cgst_amount, ie.sgst_amount, ie.igst_amount FROM "
                                        "invoice_item_entries ie WHERE ie.invoice_id BETWEEN ? "
                                        "AND ? ORDER BY ie.invoice_id, ie.id"));
-    double touched = 0;
-    for (size_t at = 0; at < bills.size();) {
-        size_t end = at + 1;
-        while (end < bills.size() && bills[end] - bills[end - 1] <= 64) ++end;
-        st.reset();
-        st.bindAll({bills[at], bills[end - 1]});
-        while (st.step()) touched += readRow(st, "ittnnnnnnn");
-        at = end;
-    }
-    return touched;
+    return floorRuns(st, bills, "ittnnnnnnn");
+}
+
+// What the GSTR-1's reads need beyond the month's bills, found once from one build: whether it
+// reads the party ledgers' GSTINs (a bill whose snapshot does not decide), and the ids of the
+// bills its unregistered inter-state notes correct.
+struct Gstr1Extras {
+    bool ledgers = false;
+    QString originals;  // a JSON array of ids, as the build binds it; empty when none
+};
+
+const Gstr1Extras& gstr1Extras(SqliteDatabase& db) {
+    static const Gstr1Extras extras = [&db] {
+        Gstr1Extras e;
+        QStringList statements;
+        db.setFailureHook([&](const QString& sql) {
+            statements << sql;
+            return QString();
+        });
+        const Gstr1Period p = GstReturnHelper::readPeriod(db, kCompany, kFrom, kTo);
+        db.setFailureHook({});
+        for (const QString& sql : statements)
+            if (sql.contains(QStringLiteral("FROM ledgers"))) e.ledgers = true;
+        QStringList ids;
+        for (const GstInvoiceRow& n : p.summary.cdnur)
+            if (n.interState && n.originalInvoiceId != 0)
+                ids << QString::number(n.originalInvoiceId);
+        if (!ids.isEmpty())
+            e.originals = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+        return e;
+    }();
+    return extras;
 }
 
 // The GSTR-1's statements: the month's sales and credit notes, cancelled ones too, in date
-// order; then the lines of those that are not cancelled.
-void floorGstr1(SqliteDatabase& db) {
+// order; then the lines of those that are not cancelled. With `everyStatement`, every other
+// statement the return runs too: the party ledgers' GSTINs when it reads them, the charge
+// totals of the bills run by run of close ids, and the bills the unregistered inter-state
+// notes correct, by their ids.
+void floorGstr1(SqliteDatabase& db, bool everyStatement = false) {
+    const Gstr1Extras extras = everyStatement ? gstr1Extras(db) : Gstr1Extras{};
     SqlStatement st(db, kFloorBillColumns +
                             QStringLiteral("AND im.voucher_type IN ('SALE', 'CREDIT_NOTE') AND "
                                            "im.invoice_date BETWEEN ? AND ? ORDER BY "
@@ -173,7 +214,28 @@ void floorGstr1(SqliteDatabase& db) {
         touched += readRow(st, kFloorBillKinds);
         if (st.int64(4) == 0) bills.push_back(st.int64(0));
     }
+    if (extras.ledgers) {
+        SqlStatement ledgers(db, QStringLiteral("SELECT account_code, gstin FROM ledgers WHERE "
+                                                "company_id = ? AND gstin IS NOT NULL"));
+        ledgers.bindAll({kCompany});
+        while (ledgers.step()) touched += readRow(ledgers, "tt");
+    }
+    if (everyStatement) {
+        std::sort(bills.begin(), bills.end());
+        SqlStatement charges(db, QStringLiteral("SELECT invoice_id, TOTAL(amount) FROM "
+                                                "invoice_extra_charges WHERE invoice_id BETWEEN "
+                                                "? AND ? GROUP BY invoice_id ORDER BY "
+                                                "invoice_id"));
+        touched += floorRuns(charges, bills, "in");
+    }
     touched += floorLines(db, bills);
+    if (!extras.originals.isEmpty()) {
+        SqlStatement originals(db, kFloorBillColumns.section(QStringLiteral("WHERE"), 0, 0) +
+                                       QStringLiteral("WHERE im.id IN (SELECT value FROM "
+                                                      "json_each(?)) AND +im.company_id = ?"));
+        originals.bindAll({extras.originals, kCompany});
+        while (originals.step()) touched += readRow(originals, kFloorBillKinds);
+    }
     benchmark::DoNotOptimize(touched);
 }
 
@@ -306,6 +368,7 @@ void BM_GstBillLines(benchmark::State& state) {
 void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     Fixture& f = fixture();
     firstSummary();
+    gstr1Extras(*f.db);  // the floor's one build, before the peak starts
     startPeakMemory();
     state.counters["start_rss_mb"] = residentMiB();
     qsizetype size = 0;
@@ -316,7 +379,9 @@ void BM_Gstr1BuildAndEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(size);
     }
     state.counters["text_mb"] = static_cast<double>(size) / 1e6;
-    bench::goalAndFloor(state, 500, [&f] { floorGstr1(*f.db); });
+    bench::goalAndFloor(state, 500, [&f] { floorGstr1(*f.db, true); });
+    // The floor of the bills and lines alone, as it stood before it took every statement.
+    state.counters["lines_floor_ms"] = bench::medianMs([&f] { floorGstr1(*f.db); }).wallMs;
     peakMemory(state);
 }
 

@@ -24,6 +24,15 @@ class GstJsonText::BytesOut : public nlohmann::detail::output_adapter_protocol<c
     GstJsonText& out_;
 };
 
+// A comma, the line break and the deepest indent kept ready, cut to what is needed.
+const std::array<char, 2 + GstJsonText::kIndents> GstJsonText::kBreaks = [] {
+    std::array<char, 2 + kIndents> breaks;
+    breaks.fill(' ');
+    breaks[0] = ',';
+    breaks[1] = '\n';
+    return breaks;
+}();
+
 GstJsonText::GstJsonText() : serializer_(std::make_shared<BytesOut>(*this), ' ') {}
 
 void GstJsonText::grow(qsizetype n) {
@@ -40,9 +49,6 @@ void GstJsonText::next() {
 }
 
 void GstJsonText::breakLine(bool comma) {
-    // A comma, the line break and the deepest indent written here, cut to what is needed.
-    static constexpr size_t kIndents = 128;
-    static const std::string breaks = ",\n" + std::string(kIndents, ' ');
     const size_t indent = 2 * counts_.size();
     if (indent > kIndents) {
         if (comma) put(',');
@@ -50,7 +56,7 @@ void GstJsonText::breakLine(bool comma) {
         std::memset(room(static_cast<qsizetype>(indent)), ' ', indent);
         return;
     }
-    put(breaks.data() + (comma ? 0 : 1), static_cast<qsizetype>((comma ? 2 : 1) + indent));
+    put(kBreaks.data() + (comma ? 0 : 1), static_cast<qsizetype>((comma ? 2 : 1) + indent));
 }
 
 void GstJsonText::open(char bracket) {
@@ -67,10 +73,24 @@ void GstJsonText::close(char bracket) {
 }
 
 void GstJsonText::key(std::string_view key) {
-    next();
-    put('"');
-    put(key);
-    put("\": ", 3);
+    // The separator, the line break, the indent, the quoted key and ": " in one piece of room:
+    // an object's member is never its first line nor after another key.
+    const size_t indent = 2 * counts_.size();
+    const bool comma = counts_.back()++ > 0;
+    if (indent > kIndents) {
+        breakLine(comma);
+        put('"');
+        put(key);
+        put("\": ", 3);
+    } else {
+        const size_t lead = (comma ? 2 : 1) + indent;
+        char* at = room(static_cast<qsizetype>(lead + key.size() + 4));
+        std::memcpy(at, kBreaks.data() + (comma ? 0 : 1), lead);
+        at += lead;
+        *at++ = '"';
+        std::memcpy(at, key.data(), key.size());
+        std::memcpy(at + key.size(), "\": ", 3);
+    }
     afterKey_ = true;
 }
 
@@ -104,9 +124,55 @@ void GstJsonText::value(double number) {
         put("null", 4);
         return;
     }
+    if (writePaise(number)) return;
     // The library's own writing of a double (its shortest form, ".0" on a whole number).
     std::array<char, 64> digits;
     char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
+    put(digits.data(), static_cast<qsizetype>(end - digits.data()));
+}
+
+bool GstJsonText::writePaise(double number) {
+    // A double that is the nearest to a whole number of paise below 10^13 rupees: its shortest
+    // form is that decimal (no other as short lies within half its spacing), written in the
+    // library's form; a zero keeps its sign ("-0.0").
+    if (number == 0) {
+        if (std::signbit(number))
+            put("-0.0", 4);
+        else
+            put("0.0", 3);
+        return true;
+    }
+    if (!(std::abs(number) < 1e13)) return false;
+    const qint64 paise = std::llround(number * 100.0);
+    if (static_cast<double>(paise) / 100.0 != number) return false;
+    putPaise(paise);
+    return true;
+}
+
+void GstJsonText::putPaise(qint64 paise) {
+    // "12.0", "12.5", "12.34", "-0.05".
+    const quint64 magnitude = paise < 0 ? quint64(-paise) : quint64(paise);
+    const quint64 whole = magnitude / 100;
+    const unsigned cents = unsigned(magnitude % 100);
+    std::array<char, 24> digits;
+    char* at = digits.data();
+    if (paise < 0) *at++ = '-';
+    at = std::to_chars(at, digits.data() + digits.size(), whole).ptr;
+    *at++ = '.';
+    *at++ = char('0' + cents / 10);
+    if (cents % 10 != 0) *at++ = char('0' + cents % 10);
+    put(digits.data(), static_cast<qsizetype>(at - digits.data()));
+}
+
+void GstJsonText::value(Paise amount) {
+    next();
+    if (amount.count > -kPaiseLimit && amount.count < kPaiseLimit) {
+        putPaise(amount.count);
+        return;
+    }
+    std::array<char, 64> digits;
+    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(),
+                                           static_cast<double>(amount.count) / 100.0);
     put(digits.data(), static_cast<qsizetype>(end - digits.data()));
 }
 

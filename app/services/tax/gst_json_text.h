@@ -1,12 +1,14 @@
 #pragma once
 // A JSON document written as text while it is walked, member by member, in the layout that
 // Json::dump(2) gives the same document (Gstr1JsonBuilder::portalJsonText): a return of a
-// hundred thousand bills is then never held as a tree. Scalars are written by the library's
-// own serializer, so numbers and strings come out byte for byte as the tree's dump writes them.
+// hundred thousand bills is then never held as a tree. Scalars come out byte for byte as the
+// tree's dump writes them: whole paise and plain ASCII texts are written here in the library's
+// forms, every other scalar by the library's own serializer.
 // The text is kept as the UTF-8 bytes a file holds, so that it is handed on without a copy.
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,6 +41,11 @@ class GstJsonText {
     void value(std::string_view utf8);
     void value(const char* utf8) { value(std::string_view(utf8)); }
     void value(const QString& text);
+    // A whole number of paise, as the library writes the double nearest it (1250 as 12.5).
+    struct Paise {
+        qint64 count = 0;
+    };
+    void value(Paise amount);
     // A member whose value is a scalar.
     template <typename T>
     void member(std::string_view name, const T& v) {
@@ -78,6 +85,14 @@ class GstJsonText {
     void next();
     // A line break and the indent of the innermost container, after a comma when `comma`.
     void breakLine(bool comma);
+    // Writes `number` when it is a whole number of paise the library writes as that decimal;
+    // false, having written nothing, for any other.
+    bool writePaise(double number);
+    // Paise below kPaiseLimit (10^13 rupees) in the library's form of their double.
+    void putPaise(qint64 paise);
+    static constexpr qint64 kPaiseLimit = 1'000'000'000'000'000;
+    static constexpr size_t kIndents = 128;
+    static const std::array<char, 2 + kIndents> kBreaks;
 
     // Written up to used_; the rest of its size is room not yet written.
     QByteArray text_;

@@ -2,7 +2,10 @@
 
 #include <QtCore/QFile>
 
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -358,6 +361,30 @@ TEST(Gstr1JsonNumbers, TheWalkedTextIsTheLibrarysDump) {
     // Bytes that are not UTF-8 are refused as the library's dump refuses them.
     GstJsonText bad;
     EXPECT_THROW(bad.value(std::string_view("\xff")), Json::type_error);
+}
+
+// Whole paise are written without the library: each as its shortest form, the library's text
+// of the same double, on both sides of every place where the form changes (a tenth, a whole
+// number, a zero, the sign, 10^13) and over random paise at every size; doubles that are not
+// whole paise (a third decimal, a hair off a paisa) go to the library as before.
+TEST(Gstr1JsonNumbers, WholePaiseAreWrittenAsTheLibraryWritesThem) {
+    std::vector<double> reals = {0.01,  0.1,   0.05,  0.5,   1.0,   1.1,  1.01,  10.0,
+                                 99.99, 100.0, 0.001, 0.125, 2.675, 1e13, -1e13, 9999999999999.99,
+                                 -0.01, -0.1,  -1.0,  -0.0,  0.0,   1e-2, 18.0,  1234.5675};
+    std::mt19937_64 random(115);
+    for (int digits = 1; digits <= 15; ++digits) {
+        const qint64 top = static_cast<qint64>(std::pow(10.0, digits));
+        std::uniform_int_distribution<qint64> paise(-top, top);
+        for (int i = 0; i < 400; ++i) {
+            const double x = static_cast<double>(paise(random)) / 100.0;
+            reals.insert(reals.end(), {x, std::nextafter(x, 1e300), std::nextafter(x, -1e300)});
+        }
+    }
+    for (const double x : reals) {
+        GstJsonText w;
+        w.value(x);
+        ASSERT_EQ(w.text().toStdString(), Json(x).dump()) << std::setprecision(17) << x;
+    }
 }
 
 TEST_F(Gstr1Json, CodesAndNumbersThePortalRefusesStopTheBuild) {

@@ -5,10 +5,12 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,57 +47,194 @@ std::string gstPortalDate(const QString& isoDate) {
                    isoDate.left(4));
 }
 
+// An exact running sum of amounts, as GstSum keeps it (millionths of a paisa, each amount taken
+// as its decimal to that place; amounts from 10^15 rupees on added as doubles beside it), fed
+// with each line's amounts converted once (Gstr1LineUnits): a line is summed into its bill's rate,
+// its HSN group and its place's group without converting its amounts again. value() is
+// GstSum::value() of the same amounts.
+class GstExactSum {
+  public:
+    __extension__ typedef __int128 Units;
+    void add(Units units) { units_ += units; }
+    void add(const GstExactSum& other) {
+        units_ += other.units_;
+        outside_ += other.outside_;
+    }
+    // An amount as GstSum::add takes it.
+    void add(double v) {
+        if (!(std::abs(v) < 1e15)) {
+            outside_ += v;
+            return;
+        }
+        units_ += unitsOf(v);
+    }
+    double value() const {
+        constexpr Units kExact = Units(1) << 53;
+        if (units_ > -kExact && units_ < kExact)
+            return static_cast<double>(units_) / 1e8 + outside_;
+        // Beyond the integers a double holds: as GstSum gives it, from the decimal text.
+        std::string digits;
+        for (Units m = units_ < 0 ? -units_ : units_; m > 0; m /= 10)
+            digits.insert(digits.begin(), char('0' + int(m % 10)));
+        if (units_ < 0) digits.insert(digits.begin(), '-');
+        return GstSum::kept(digits, outside_)->value();
+    }
+    // The sum rounded to paise as Gstr1JsonBuilder::_r2 rounds value(), for a sum under ten
+    // million rupees with nothing added beside: its decimal then has at most fifteen digits,
+    // the shortest form of the double value() gives, so the units rounded half away from zero
+    // are what the double's decimal rounds to. Nothing for any other sum.
+    std::optional<qint64> paise() const {
+        constexpr Units kShort = 1'000'000'000'000'000;
+        if (outside_ != 0 || !(units_ > -kShort && units_ < kShort)) return std::nullopt;
+        const qint64 magnitude = static_cast<qint64>(units_ < 0 ? -units_ : units_);
+        const qint64 whole = magnitude / 1'000'000 + (magnitude % 1'000'000 >= 500'000 ? 1 : 0);
+        return units_ < 0 ? -whole : whole;
+    }
+    // The millionths of a paisa GstSum counts for an amount below 10^15 rupees.
+    static Units unitsOf(double v) {
+        const qint64 paise = money::toPaise(v);
+        const double below = v - money::fromPaise(paise);
+        return static_cast<Units>(paise) * 1'000'000 + std::llround(below * 1e8);
+    }
+
+  private:
+    Units units_ = 0;
+    double outside_ = 0;
+};
+
+struct GstExactAmounts {
+    GstExactSum taxable, cgst, sgst, igst;
+};
+
+// A line's four amounts (taxable value, CGST, SGST, IGST) in GstSum's units, converted once;
+// `wide` when one of them does not fit 64 bits (from some 9 * 10^10 rupees on, or not a
+// number): such a line is added from its amounts each time.
+struct Gstr1LineUnits {
+    qint64 units[4] = {0, 0, 0, 0};
+    bool nilRated = false;
+    bool wide = false;
+};
+
 // The lines of each bill: they stand together in the period's lines (date, bill, line order).
-// The bills' stretches of lines are kept in a list by bill id, looked up by halving.
+// The bills' stretches of lines are found by bill id in a table of open addressing, and each
+// line's amounts are converted once, as it is taken in.
 class GstLinesByBill {
   public:
-    explicit GstLinesByBill(const std::vector<GstLineView>& lines) : lines_(lines) {
+    explicit GstLinesByBill(const std::vector<GstLineView>& lines)
+        : lines_(lines), units_(lines.size()) {
+        size_t spans = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (spans_.empty() || spans_.back().billId != lines[i].billId)
-                spans_.push_back({lines[i].billId, i, i + 1});
-            else
-                spans_.back().end = i + 1;
+            if (i == 0 || lines[i - 1].billId != lines[i].billId) ++spans;
+            units_[i] = unitsOf(lines[i]);
         }
-        std::sort(spans_.begin(), spans_.end(),
-                  [](const Span& a, const Span& b) { return a.billId < b.billId; });
+        size_t slots = 16;
+        while (slots < 2 * spans) slots *= 2;
+        mask_ = slots - 1;
+        slots_.assign(slots, Span{});
+        for (size_t i = 0; i < lines.size();) {
+            size_t end = i + 1;
+            while (end < lines.size() && lines[end].billId == lines[i].billId) ++end;
+            Span& s = slots_[slotOf(lines[i].billId)];
+            if (!s.used) s = {lines[i].billId, i, end, true};  // a bill's first stretch stands
+            i = end;
+        }
     }
+    // Calls f(line, units) for each line of the bill, in order.
     template <typename F>
     void each(qint64 billId, F&& f) const {
-        const auto it = std::lower_bound(spans_.begin(), spans_.end(), billId,
-                                         [](const Span& s, qint64 id) { return s.billId < id; });
-        if (it == spans_.end() || it->billId != billId) return;
-        for (size_t i = it->begin; i < it->end; ++i) f(lines_[i]);
+        const Span& s = slots_[slotOf(billId)];
+        if (!s.used) return;
+        for (size_t i = s.begin; i < s.end; ++i) f(lines_[i], units_[i]);
+    }
+
+    // Frees what the lookup holds, once no bill is looked up again.
+    void release() {
+        std::vector<Gstr1LineUnits>().swap(units_);
+        std::vector<Span>().swap(slots_);
+        mask_ = 0;
+        slots_.resize(1);
+    }
+
+    // Adds a line's amounts, times `sign` (1 or -1), to `into`.
+    static void addTo(GstExactAmounts& into, const GstLineView& l, const Gstr1LineUnits& u,
+                      int sign) {
+        if (u.wide) {
+            into.taxable.add(sign * l.taxableValue);
+            into.cgst.add(sign * l.cgst);
+            into.sgst.add(sign * l.sgst);
+            into.igst.add(sign * l.igst);
+            return;
+        }
+        into.taxable.add(GstExactSum::Units(sign * u.units[0]));
+        into.cgst.add(GstExactSum::Units(sign * u.units[1]));
+        into.sgst.add(GstExactSum::Units(sign * u.units[2]));
+        into.igst.add(GstExactSum::Units(sign * u.units[3]));
     }
 
   private:
     struct Span {
-        qint64 billId;
-        size_t begin;
-        size_t end;
+        qint64 billId = 0;
+        size_t begin = 0;
+        size_t end = 0;
+        bool used = false;
     };
+    // The slot of the bill's stretch, or the free slot where it would stand.
+    size_t slotOf(qint64 billId) const {
+        size_t at = static_cast<size_t>((quint64(billId) * 0x9E3779B97F4A7C15ull) >> 17) & mask_;
+        while (slots_[at].used && slots_[at].billId != billId) at = (at + 1) & mask_;
+        return at;
+    }
+    static Gstr1LineUnits unitsOf(const GstLineView& l) {
+        Gstr1LineUnits u;
+        u.nilRated = GstBillLines::isNilRated(l);
+        const double amounts[4] = {l.taxableValue, l.cgst, l.sgst, l.igst};
+        for (int k = 0; k < 4; ++k) {
+            // 64 bits hold the units of 9.2 * 10^10 rupees.
+            if (!(std::abs(amounts[k]) < 9e10)) {
+                u.wide = true;
+                return u;
+            }
+            u.units[k] = static_cast<qint64>(GstExactSum::unitsOf(amounts[k]));
+        }
+        return u;
+    }
+
     const std::vector<GstLineView>& lines_;
-    std::vector<Span> spans_;
+    std::vector<Gstr1LineUnits> units_;
+    std::vector<Span> slots_;
+    size_t mask_ = 0;
 };
 
 using GstWriter = GstJsonText;
 
-void gstAmount(GstWriter& w, std::string_view name, const GstSum& sum) {
-    w.member(name, Gstr1JsonBuilder::_r2(sum.value()));
+void gstAmount(GstWriter& w, std::string_view name, const GstExactSum& sum) {
+    if (const std::optional<qint64> paise = sum.paise())
+        w.member(name, GstJsonText::Paise{*paise});
+    else
+        w.member(name, Gstr1JsonBuilder::_r2(sum.value()));
+}
+
+// A bill's sums by GST rate, rates ascending, its nil-rated lines left out. A bill has a few
+// rates: kept in order in place, as a map by rate would keep them.
+using Gstr1Rates = QVarLengthArray<std::pair<double, GstExactAmounts>, 8>;
+
+void gstRatesOf(Gstr1Rates& rates, const GstLinesByBill& byBill, qint64 billId) {
+    rates.clear();
+    byBill.each(billId, [&](const GstLineView& l, const Gstr1LineUnits& u) {
+        if (u.nilRated) return;
+        auto at = std::lower_bound(rates.begin(), rates.end(), l.gstRate,
+                                   [](const auto& r, double rate) { return r.first < rate; });
+        if (at == rates.end() || l.gstRate < at->first)
+            at = rates.insert(at, {l.gstRate, GstExactAmounts{}});
+        GstLinesByBill::addTo(at->second, l, u, 1);
+    });
 }
 
 // The item objects of a bill: one per GST rate, rates ascending, numbered from 1. Its nil-rated
 // lines are in the nil-rated table instead.
 void gstItems(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& bill) {
-    // A bill has a few rates: kept in order in place, as a map by rate would keep them.
-    QVarLengthArray<std::pair<double, GstAmounts>, 8> rates;
-    byBill.each(bill.id, [&](const GstLineView& l) {
-        if (GstBillLines::isNilRated(l)) return;
-        auto at = std::lower_bound(rates.begin(), rates.end(), l.gstRate,
-                                   [](const auto& r, double rate) { return r.first < rate; });
-        if (at == rates.end() || l.gstRate < at->first)
-            at = rates.insert(at, {l.gstRate, GstAmounts{}});
-        GstBillLines::addTo(at->second, l, 1);
-    });
+    Gstr1Rates rates;
+    gstRatesOf(rates, byBill, bill.id);
     w.key("itms");
     w.beginArray();
     int num = 0;
@@ -192,32 +331,49 @@ void gstNote(GstWriter& w, const GstLinesByBill& byBill, const GstInvoiceRow& n,
 // company's own state a group is INTRA with CGST and SGST, else INTER with IGST.
 void gstB2cs(GstWriter& w, const GstLinesByBill& byBill, const std::vector<GstInvoiceRow>& bills,
              const std::vector<const GstInvoiceRow*>& nettedNotes, const QString& ownState) {
-    std::map<std::pair<QString, double>, GstAmounts> groups;
-    const auto add = [&](const GstInvoiceRow& b, double sign) {
-        byBill.each(b.id, [&](const GstLineView& l) {
-            if (!GstBillLines::isNilRated(l))
-                GstBillLines::addTo(groups[{b.placeOfSupply, l.gstRate}], l, sign);
+    // By place as first met (a bill's place is one of the period's few texts), then by rate.
+    std::vector<std::pair<QString, std::vector<std::pair<double, GstExactAmounts>>>> places;
+    size_t last = 0;
+    const auto add = [&](const GstInvoiceRow& b, int sign) {
+        if (last >= places.size() || places[last].first != b.placeOfSupply) {
+            last = 0;
+            while (last < places.size() && places[last].first != b.placeOfSupply) ++last;
+            if (last == places.size()) places.emplace_back(b.placeOfSupply, 0);
+        }
+        auto& byRate = places[last].second;
+        byBill.each(b.id, [&](const GstLineView& l, const Gstr1LineUnits& u) {
+            if (u.nilRated) return;
+            auto at = std::find_if(byRate.begin(), byRate.end(),
+                                   [&](const auto& r) { return r.first == l.gstRate; });
+            if (at == byRate.end()) at = byRate.insert(byRate.end(), {l.gstRate, {}});
+            GstLinesByBill::addTo(at->second, l, u, sign);
         });
     };
     for (const GstInvoiceRow& b : bills) add(b, 1);
     for (const GstInvoiceRow* n : nettedNotes) add(*n, -1);
+    std::sort(places.begin(), places.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     w.beginArray();
-    for (const auto& [key, a] : groups) {
-        const bool intra = key.first == ownState;
-        w.beginObject();
-        w.member("sply_ty", intra ? "INTRA" : "INTER");
-        w.member("rt", key.second);
-        w.member("typ", "OE");
-        w.member("pos", key.first);
-        gstAmount(w, "txval", a.taxable);
-        if (intra) {
-            gstAmount(w, "camt", a.cgst);
-            gstAmount(w, "samt", a.sgst);
-        } else {
-            gstAmount(w, "iamt", a.igst);
+    for (auto& [place, byRate] : places) {
+        std::sort(byRate.begin(), byRate.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const bool intra = place == ownState;
+        for (const auto& [rate, a] : byRate) {
+            w.beginObject();
+            w.member("sply_ty", intra ? "INTRA" : "INTER");
+            w.member("rt", rate);
+            w.member("typ", "OE");
+            w.member("pos", place);
+            gstAmount(w, "txval", a.taxable);
+            if (intra) {
+                gstAmount(w, "camt", a.cgst);
+                gstAmount(w, "samt", a.sgst);
+            } else {
+                gstAmount(w, "iamt", a.igst);
+            }
+            w.member("csamt", 0);
+            w.endObject();
         }
-        w.member("csamt", 0);
-        w.endObject();
     }
     w.endArray();
 }
@@ -245,39 +401,91 @@ void gstNil(GstWriter& w, const Gstr1SummaryResult& s) {
 }
 
 struct GstHsnGroup {
+    const QString* code = nullptr;
+    double rate = 0;
+    const QString* unit = nullptr;
     GstQuantitySum quantity;
-    GstAmounts amounts;
+    GstExactAmounts amounts;
 };
-using GstHsnKey = std::tuple<QString, double, QString>;  // code, rate, unit
-using GstHsnGroups = std::map<GstHsnKey, GstHsnGroup>;
+// In the order of code, then rate, then unit.
+using GstHsnGroups = std::vector<GstHsnGroup>;
 
-// HSN groups of sales less notes, by code, then rate, then unit.
+// HSN groups of sales less notes, by code, then rate, then unit. The lines' texts are the
+// period's own, one copy of each: a group is found by their addresses while the lines are
+// summed, and groups whose texts are the same are joined once they are sorted.
 GstHsnGroups gstHsnGroups(const GstLinesByBill& byBill,
                           const std::vector<const GstInvoiceRow*>& sales,
                           const std::vector<const GstInvoiceRow*>& notes) {
+    struct Key {
+        const QString* code;
+        double rate;
+        const QString* unit;
+        bool operator==(const Key& o) const {
+            return code == o.code && rate == o.rate && unit == o.unit;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            const double rate = k.rate == 0 ? 0.0 : k.rate;  // -0 and 0 are one rate
+            quint64 bits = 0;
+            std::memcpy(&bits, &rate, sizeof bits);
+            return std::hash<quint64>()(quintptr(k.code) * 31 + quintptr(k.unit) * 7 + bits);
+        }
+    };
+    std::unordered_map<Key, size_t, KeyHash> at;
     GstHsnGroups groups;
-    const auto add = [&](const std::vector<const GstInvoiceRow*>& bills, double sign) {
+    const auto add = [&](const std::vector<const GstInvoiceRow*>& bills, int sign) {
         for (const GstInvoiceRow* b : bills)
-            byBill.each(b->id, [&](const GstLineView& l) {
-                GstHsnGroup& g = groups[{*l.hsnCode, l.gstRate, *l.unitCode}];
+            byBill.each(b->id, [&](const GstLineView& l, const Gstr1LineUnits& u) {
+                const Key key{l.hsnCode, l.gstRate, l.unitCode};
+                auto it = at.find(key);
+                if (it == at.end()) {
+                    it = at.emplace(key, groups.size()).first;
+                    GstHsnGroup& g = groups.emplace_back();
+                    g.code = l.hsnCode;
+                    g.rate = l.gstRate;
+                    g.unit = l.unitCode;
+                }
+                GstHsnGroup& g = groups[it->second];
                 g.quantity.add(sign * l.quantity);
-                GstBillLines::addTo(g.amounts, l, sign);
+                GstLinesByBill::addTo(g.amounts, l, u, sign);
             });
     };
     add(sales, 1);
     add(notes, -1);
-    return groups;
+    const auto before = [](const GstHsnGroup& a, const GstHsnGroup& b) {
+        if (*a.code != *b.code) return *a.code < *b.code;
+        if (a.rate < b.rate || b.rate < a.rate) return a.rate < b.rate;
+        return *a.unit < *b.unit;
+    };
+    // Stable: of groups that are one, the first met keeps its rate as written (0 or -0).
+    std::stable_sort(groups.begin(), groups.end(), before);
+    GstHsnGroups joined;
+    for (GstHsnGroup& g : groups) {
+        if (!joined.empty() && !before(joined.back(), g)) {
+            GstHsnGroup& into = joined.back();
+            into.quantity.add(g.quantity);
+            for (auto [from, to] : {std::pair{&g.amounts.taxable, &into.amounts.taxable},
+                                    std::pair{&g.amounts.cgst, &into.amounts.cgst},
+                                    std::pair{&g.amounts.sgst, &into.amounts.sgst},
+                                    std::pair{&g.amounts.igst, &into.amounts.igst}})
+                to->add(*from);
+            continue;
+        }
+        joined.push_back(g);
+    }
+    return joined;
 }
 
 void gstHsnEntries(GstWriter& w, const GstHsnGroups& groups) {
     w.beginArray();
     int num = 0;
-    for (const auto& [key, g] : groups) {
+    for (const GstHsnGroup& g : groups) {
         w.beginObject();
         w.member("num", ++num);
-        w.member("hsn_sc", std::get<0>(key));
-        w.member("uqc", std::get<2>(key));
-        w.member("rt", std::get<1>(key));
+        w.member("hsn_sc", *g.code);
+        w.member("uqc", *g.unit);
+        w.member("rt", g.rate);
         w.member("qty", Gstr1JsonBuilder::_r2(g.quantity.value()));
         gstAmount(w, "txval", g.amounts.taxable);
         gstAmount(w, "iamt", g.amounts.igst);
@@ -447,7 +655,7 @@ QByteArray gstr1Text(SqliteDatabase& db, const QString& companyId, const QString
     for (const GstInvoiceRow& n : s.cdnur) (n.onB2clBill ? cdnur : netted).push_back(&n);
     gstCheckPortalTakes(p, cdnur);
 
-    const GstLinesByBill byBill(p.lines);
+    GstLinesByBill byBill(p.lines);
     // Every line of the period is in the HSN summary, those of bills and notes that are in no
     // section (nil-rated lines only) too. Its groups are made first, so that each section's
     // bills can go as soon as they are written.
@@ -518,6 +726,7 @@ QByteArray gstr1Text(SqliteDatabase& db, const QString& companyId, const QString
     }
     gstRelease(cdnur);
     gstRelease(s.cdnur);
+    byBill.release();
     gstRelease(p.lines);
 
     if (!hsnB2b.empty() || !hsnB2c.empty()) {
