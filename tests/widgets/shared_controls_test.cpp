@@ -212,10 +212,11 @@ TEST_F(ReportOutputButtonsTest, ASecondReportTakesTheIconsTheFirstOneMade) {
     for (const auto& c : cases) {
         EXPECT_FALSE(c.one.isNull()) << c.name;
         EXPECT_EQ(c.one.cacheKey(), c.two.cacheKey()) << c.name;
-        if (c.styleOwn)
+        if (c.styleOwn) {
             EXPECT_EQ(c.one.pixmap(20, 20).toImage(),
                       barOne.style()->standardIcon(*c.styleOwn).pixmap(20, 20).toImage())
                 << c.name;
+        }
     }
     EXPECT_NE(dark.printButton()->icon().cacheKey(), first.printButton()->icon().cacheKey());
     EXPECT_NE(dark.printButton()->icon().pixmap(20, 20).toImage(),
