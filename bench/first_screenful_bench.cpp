@@ -8,10 +8,14 @@
 // The screens: the statement of the busiest ledger over a year (it shows its first lines while
 // it reads the rest; that rest runs untimed after the paint), the trial balance of the year as
 // its View button loads it, the outstanding of the sundry debtors on the year's last day as the
-// balance sheet opens it, and the GSTR-1 summary of the year's last month as it reads itself
-// when it first shows.
+// balance sheet opens it, the GSTR-1 summary of the year's last month as it reads itself
+// when it first shows, the register of the busiest bank's uncleared payments of the year as
+// the bank reconciliation's line opens it, and the depreciation schedule of a year with many
+// fixed assets.
 //
-// The books are the ledger benchmark's (bench/cache), made on first use.
+// The books are the ledger benchmark's (bench/cache), made on first use. They hold no fixed
+// asset, so the schedule reads a company of its own made here (in the temporary home) through
+// the account master's save, one asset a save, and the schedule's own run of the year.
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QDate>
@@ -42,6 +46,8 @@
 #include "cached_company.h"
 #include "ledger_books_generator.h"
 #include "peak_memory.h"
+#include "reports/bankrec/bank_recon_drill_down_screen.h"
+#include "reports/bankrec/bank_recon_drill_down_state.h"
 #include "reports/gst/gstr1_summary_screen.h"
 #include "reports/gst/gstr1_summary_state.h"
 #include "reports/ledger/ledger_view_screen.h"
@@ -50,11 +56,16 @@
 #include "reports/outstanding/outstanding_state.h"
 #include "reports/trialbalance/trial_balance_screen.h"
 #include "reports/trialbalance/trial_balance_state.h"
+#include "screens/assets/depreciation_schedule_screen.h"
+#include "screens/assets/depreciation_schedule_state.h"
+#include "services/accounts/account_master_store.h"
 #include "services/company/company_data_store.h"
+#include "services/db/chart/default_accounts_data.h"
 #include "services/db/database_helper.h"
 #include "services/db/sqlite_database.h"
 #include "services/reports/ledger_month_totals.h"
 #include "services/reports/ledger_report_helper.h"
+#include "utils/clock.h"
 #include "utils/freed_memory.h"
 
 using namespace orvanta;
@@ -73,6 +84,8 @@ struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<SqliteDatabase> db;
     QString busiest;
+    QString bank;  // the bank ledger with the most payments
+    QString bankName;
 };
 
 Fixture& fixture() {
@@ -91,6 +104,17 @@ Fixture& fixture() {
                 most = n;
                 made->busiest = code;
             }
+        }
+        const std::vector<QVariantMap> bank = made->db->query(
+            QStringLiteral("SELECT l.account_code, l.name_en FROM payment_voucher_master pv "
+                           "JOIN ledgers l ON l.company_id = pv.company_id AND "
+                           "l.account_code = pv.bank_cash_account_code "
+                           "WHERE pv.company_id = ? AND l.group_code = 'GRP_BANK_ACCOUNTS' "
+                           "GROUP BY 1 ORDER BY COUNT(*) DESC LIMIT 1"),
+            {kCompany});
+        if (!bank.empty()) {
+            made->bank = bank[0].value(QStringLiteral("account_code")).toString();
+            made->bankName = bank[0].value(QStringLiteral("name_en")).toString();
         }
         return made;
     }();
@@ -304,6 +328,87 @@ void BM_Gstr1SummaryFirstScreenful(benchmark::State& state) {
         });
 }
 
+void BM_BankRegisterFirstScreenful(benchmark::State& state) {
+    // The summary's line of the payments issued within the period: the busiest of its four.
+    const auto open = [] {
+        return new BankReconDrillDownScreen(kCompany, fixture().bank, fixture().bankName, kFrom,
+                                            kTo, DrillFilter::paymentsWithin);
+    };
+    runOpenings(
+        state,
+        {.open = open,
+         .viewOf = [](QWidget* s) -> QAbstractItemView* {
+             return static_cast<BankReconDrillDownScreen*>(s)->table();
+         },
+         .done = [](QWidget* s) {
+             return !static_cast<BankReconDrillDownScreen*>(s)->state().loading();
+         }},
+        [] {
+            QElapsedTimer timer;
+            timer.start();
+            BankReconDrillDownState alone(kCompany, fixture().bank, fixture().bankName, kFrom, kTo,
+                                          DrillFilter::paymentsWithin);
+            QCoro::waitFor(alone.load());
+            return msSince(timer);
+        });
+    state.SetLabel(fixture().bank.toStdString());
+}
+
+// The company of the depreciation schedule: its assets saved one by one as the account master
+// saves them (held from before the year, half at 15 % and half at 40 %), then the year run by
+// the schedule's own Calculate.
+const QString kAssetCompany = QStringLiteral("OVASSETS1");
+constexpr int kAssets = 2000;
+
+void makeAssetCompany() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    auto save = [](SqliteDatabase& db) {
+        DefaultAccountsData::seedCompany(db, kAssetCompany);
+        for (int i = 0; i < kAssets; ++i) {
+            LedgerAccount a;
+            a.companyId = kAssetCompany;
+            a.name = QStringLiteral("Machine %1").arg(i, 4, 10, QLatin1Char('0'));
+            a.groupCode = QStringLiteral("GRP_FIXED_ASSETS");
+            a.openingBalance = 50000.0 + 37.0 * i;
+            const bool fast = i % 2 != 0;
+            a.asset = FixedAssetPart{QStringLiteral("PM"),
+                                     fast ? QStringLiteral("PM40") : QStringLiteral("PM15"),
+                                     fast ? 40.0 : 15.0, QStringLiteral("2022-06-01T00:00:00.000"),
+                                     a.openingBalance};
+            AccountMasterStore::save(db, a);
+        }
+        return true;
+    };
+    QCoro::waitFor(runOnCompanyDatabase(kAssetCompany, save));
+    DepreciationScheduleState calculate(programReportSources(), kAssetCompany);
+    QCoro::waitFor(calculate.run());
+}
+
+void BM_DepreciationScheduleFirstScreenful(benchmark::State& state) {
+    // The schedule is of the year the clock stands in.
+    Clock::setFixed(QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
+    makeAssetCompany();
+    runOpenings(
+        state,
+        {.open = [] { return new DepreciationScheduleScreen(programReportSources(), kAssetCompany); },
+         .viewOf = [](QWidget* s) -> QAbstractItemView* {
+             return static_cast<DepreciationScheduleScreen*>(s)->table();
+         },
+         .done = [](QWidget* s) {
+             return !static_cast<DepreciationScheduleScreen*>(s)->state().loading();
+         }},
+        [] {
+            QElapsedTimer timer;
+            timer.start();
+            DepreciationScheduleState alone(programReportSources(), kAssetCompany);
+            QCoro::waitFor(alone.load());
+            return msSince(timer);
+        });
+    Clock::reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,6 +425,8 @@ int main(int argc, char** argv) {
         {"BM_TrialBalanceFirstScreenful", BM_TrialBalanceFirstScreenful},
         {"BM_OutstandingFirstScreenful", BM_OutstandingFirstScreenful},
         {"BM_Gstr1SummaryFirstScreenful", BM_Gstr1SummaryFirstScreenful},
+        {"BM_BankRegisterFirstScreenful", BM_BankRegisterFirstScreenful},
+        {"BM_DepreciationScheduleFirstScreenful", BM_DepreciationScheduleFirstScreenful},
     };
     for (const auto& [name, fn] : screens)
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(5);

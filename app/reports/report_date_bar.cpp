@@ -11,6 +11,7 @@
 #include "theme/control_styles.h"
 #include "utils/report_format.h"
 #include "vouchers/common/voucher_form_parts.h"
+#include "widgets/icons/style_icon.h"
 
 namespace orvanta {
 
@@ -44,7 +45,7 @@ QPushButton* ReportDateBar::addDate(const QString& objectName, const QString& he
                                     Choose choose) {
     auto* box = new QPushButton(this);
     box->setObjectName(objectName);
-    box->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    box->setIcon(styleIcon(this, QStyle::SP_FileDialogContentsView));
     box->setMinimumHeight(38);
     box->setStyleSheet(control_styles::fieldBox());
     box->installEventFilter(this);

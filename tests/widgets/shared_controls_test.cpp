@@ -9,7 +9,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+
+#include <optional>
 
 #include "fakes/app_theme_scope.h"
 #include "fakes/legibility.h"
@@ -19,6 +22,7 @@
 #include "services/config/deployment_settings.h"
 #include "widgets/bars/brand_footer.h"
 #include "widgets/bars/notice_bar.h"
+#include "widgets/bars/report_output_bar.h"
 #include "widgets/bars/smart_navigation.h"
 #include "widgets/buttons/report_output_buttons.h"
 #include "widgets/fields/custom_required_field.h"
@@ -180,6 +184,43 @@ TEST_F(ReportOutputButtonsTest, TooltipsDisablingAndTheKindOfEachButton) {
     EXPECT_EQ(seen, (std::vector<ReportOutput>{ReportOutput::print, ReportOutput::pdf,
                                                ReportOutput::excel}));
     EXPECT_EQ(ReportOutputScope::current(), ReportOutput::print);
+}
+
+// Every report shows the same output icons: a second report's buttons take the icons the first
+// one loaded or drew (the same icon, not made again), drawn as the style draws them; another
+// colour is an icon of its own.
+TEST_F(ReportOutputButtonsTest, ASecondReportTakesTheIconsTheFirstOneMade) {
+    ReportOutputButtons first({}, QColor(Qt::white), QIcon(), QStringLiteral("Print"));
+    ReportOutputButtons second({}, QColor(Qt::white), QIcon(), QStringLiteral("Print"));
+    ReportOutputButtons dark({}, QColor(Qt::black), QIcon(), QStringLiteral("Print"));
+    ReportOutputBar barOne({}, QStringLiteral("Print"));
+    ReportOutputBar barTwo({}, QStringLiteral("Print"));
+    const struct {
+        const char* name;
+        QIcon one, two;
+        std::optional<QStyle::StandardPixmap> styleOwn;
+    } cases[] = {
+        {"print", first.printButton()->icon(), second.printButton()->icon(), std::nullopt},
+        {"pdf", first.pdfButton()->icon(), second.pdfButton()->icon(), std::nullopt},
+        {"excel", first.excelButton()->icon(), second.excelButton()->icon(), std::nullopt},
+        {"bar print", barOne.printButton()->icon(), barTwo.printButton()->icon(),
+         QStyle::SP_FileDialogDetailedView},
+        {"bar pdf", barOne.pdfButton()->icon(), barTwo.pdfButton()->icon(), QStyle::SP_FileIcon},
+        {"bar excel", barOne.excelButton()->icon(), barTwo.excelButton()->icon(),
+         QStyle::SP_FileDialogListView},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.one.isNull()) << c.name;
+        EXPECT_EQ(c.one.cacheKey(), c.two.cacheKey()) << c.name;
+        if (c.styleOwn) {
+            EXPECT_EQ(c.one.pixmap(20, 20).toImage(),
+                      barOne.style()->standardIcon(*c.styleOwn).pixmap(20, 20).toImage())
+                << c.name;
+        }
+    }
+    EXPECT_NE(dark.printButton()->icon().cacheKey(), first.printButton()->icon().cacheKey());
+    EXPECT_NE(dark.printButton()->icon().pixmap(20, 20).toImage(),
+              first.printButton()->icon().pixmap(20, 20).toImage());
 }
 
 // An action notice replaces what is shown and waiting, stays past the time of a plain notice,

@@ -27,6 +27,7 @@
 #include "widgets/buttons/report_output_buttons.h"
 #include "widgets/elided_label.h"
 #include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/style_icon.h"
 
 namespace orvanta {
 
@@ -187,7 +188,7 @@ LedgerViewScreen::LedgerViewScreen(ReportSources sources, QString companyId, QSt
     openingRow->addWidget(output_);
     refresh_ = new QToolButton(opening);
     refresh_->setObjectName(QStringLiteral("ledgerRefresh"));
-    refresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh_->setIcon(styleIcon(this, QStyle::SP_BrowserReload));
     refresh_->setAutoRaise(true);
     connect(refresh_, &QToolButton::clicked, this, [this] { state_.load(); });
     openingRow->addWidget(refresh_);

@@ -22,6 +22,7 @@
 #include "reports/outstanding/outstanding_pdf.h"
 #include "reports/report_table_model.h"
 #include "widgets/bars/report_output_bar.h"
+#include "widgets/icons/style_icon.h"
 
 namespace orvanta {
 
@@ -139,7 +140,7 @@ OutstandingScreen::OutstandingScreen(ReportSources sources, QString companyId,
         [this](const QDate& d) { state_.setEndingDate(d); });
 
     addViewButton(QStringLiteral("osView"), [this] { state_.viewReport(); })
-        ->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        ->setIcon(styleIcon(this, QStyle::SP_FileDialogContentsView));
 
     summaryModel_ = osModel(
         {QStringLiteral("S.No."), QStringLiteral("Party Name"), QStringLiteral("Balance (Rs.)")},

@@ -17,6 +17,7 @@
 #include "widgets/bars/notice_bar.h"
 #include "widgets/bars/report_output_bar.h"
 #include "widgets/icons/circular_progress_indicator.h"
+#include "widgets/icons/style_icon.h"
 
 namespace orvanta {
 
@@ -42,7 +43,7 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(ReportSources sources, QS
     calculate_ = new QPushButton(empty_);
     calculate_->setObjectName(QStringLiteral("deprCalculate"));
     calculate_->setMinimumSize(240, 44);
-    calculate_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    calculate_->setIcon(styleIcon(this, QStyle::SP_DialogApplyButton));
     calculate_->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1A365D; color: white; border-radius: 8px; "
         "font-weight: 600; } QPushButton:disabled { background: #94A3B8; } "
@@ -62,7 +63,7 @@ DepreciationScheduleScreen::DepreciationScheduleScreen(ReportSources sources, QS
     top->addWidget(summary_, 1);
     recalculate_ = new QPushButton(filled_);
     recalculate_->setObjectName(QStringLiteral("deprRecalculate"));
-    recalculate_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    recalculate_->setIcon(styleIcon(this, QStyle::SP_BrowserReload));
     recalculate_->setFlat(true);
     recalculate_->installEventFilter(this);
     connect(recalculate_, &QPushButton::clicked, this, [this] { state_.run(); });

@@ -7,6 +7,7 @@
 
 #include "language/app_strings.h"
 #include "documents/report_output.h"
+#include "widgets/icons/style_icon.h"
 
 namespace orvanta {
 
@@ -25,7 +26,7 @@ ReportOutputBar::ReportOutputBar(Action action, QString printLabel, QWidget* par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     const auto button = [this, row](const char* name, QStyle::StandardPixmap icon) {
-        auto* b = new QPushButton(style()->standardIcon(icon), QString(), this);
+        auto* b = new QPushButton(styleIcon(this, icon), QString(), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumHeight(40);
         b->setCursor(Qt::PointingHandCursor);

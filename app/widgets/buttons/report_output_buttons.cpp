@@ -7,6 +7,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QToolButton>
 
+#include <map>
+#include <tuple>
+
 #include "language/app_strings.h"
 
 namespace orvanta {
@@ -68,6 +71,17 @@ QIcon outputIcon(OutputGlyph glyph, const QColor& color) {
     return icon;
 }
 
+// The icon of `glyph` in `color`, drawn once for the program: every report shows the same
+// three. The "PDF" on the page is in the program's font, so a new font draws them again.
+QIcon keptOutputIcon(OutputGlyph glyph, const QColor& color) {
+    using Key = std::tuple<int, QRgb, QString>;
+    static std::map<Key, QIcon> drawn;
+    const Key key{int(glyph), color.rgba(), QFont().key()};
+    const auto found = drawn.find(key);
+    if (found != drawn.end()) return found->second;
+    return drawn.emplace(key, outputIcon(glyph, color)).first->second;
+}
+
 }  // namespace
 
 ReportOutputButtons::ReportOutputButtons(Action action, std::optional<QColor> iconColor, QIcon icon,
@@ -86,7 +100,7 @@ ReportOutputButtons::ReportOutputButtons(Action action, std::optional<QColor> ic
     const auto button = [this, row, color](const char* name, OutputGlyph glyph) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(outputIcon(glyph, color));
+        b->setIcon(keptOutputIcon(glyph, color));
         b->setIconSize(QSize(20, 20));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
