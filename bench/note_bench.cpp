@@ -11,8 +11,10 @@
 // "ViewLoad": a saved note of five lines read back for viewing.
 // The two saves also give their goal (goal_ms) and their floor: the plain transaction of the
 // same rows (bench/plain_save.h: the last saved note's or bill's rows saved again, 200 times
-// after the figure's own runs; the note's after its duplicate number test), its median
-// (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms).
+// after the figure's own runs; the note's after its duplicate number test, each after the
+// screen's own steps before the save key, untimed, as the save), its median (floor_ms,
+// floor_cpu_ms) and its 99th percentile (floor_p99_ms); the note's also back to back
+// (warm_floor_ms, warm_floor_cpu_ms, warm_floor_p99_ms).
 // Each run is timed on its own; the counters give the median and the 99th percentile in
 // microseconds.
 #include <benchmark/benchmark.h>
@@ -182,15 +184,24 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     party.insert(QStringLiteral("account_code"), b.busiest);
     party.insert(QStringLiteral("name_en"), QStringLiteral("Sharma Stores"));
     party.insert(QStringLiteral("gstin"), QStringLiteral("03BBBCP5678B1Z2"));
+    // The screen's steps before its save key: the floor takes them too, untimed, so its plain
+    // transaction meets the memory and caches the save meets (the party's pick reads its bills).
+    std::unique_ptr<NoteScreenState> screen;
+    const auto keyNote = [&] {
+        screen.reset();
+        screen = std::make_unique<NoteScreenState>(test::processSources(), NoteKind::credit,
+                                                   kCompany, dialogs);
+        screen->_loadCompanyProfile();
+        screen->_loadNoteNumber();
+        screen->setNoteDate(date);
+        screen->_selectParty(party);
+        screen->_onGridChanged(fiveLines());
+    };
     std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
-        NoteScreenState state(test::processSources(), NoteKind::credit, kCompany, dialogs);
-        state._loadCompanyProfile();
-        state._loadNoteNumber();
-        state.setNoteDate(date);
-        state._selectParty(party);
-        state._onGridChanged(fiveLines());
+        keyNote();
+        NoteScreenState& state = *screen;
         st.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
@@ -214,9 +225,14 @@ void NoteSaveOnBigBooks(benchmark::State& st) {
     counters(st, micros, cpuMicros);
     std::sort(wholeMicros.begin(), wholeMicros.end());
     if (!wholeMicros.empty()) st.counters["whole_median_us"] = wholeMicros[wholeMicros.size() / 2];
+    screen.reset();
     b.sync.onRequest = {};
-    // The floor: the duplicate number test, then the plain transaction of the note's rows.
-    bench::floorOfLastBill(st, 1.0, 200, *b.db, kCompany, QStringLiteral("CREDIT_NOTE"));
+    // The floor: the duplicate number test, then the plain transaction of the note's rows,
+    // each after the screen's steps as the save; "warm_floor" the same saves back to back.
+    bench::floorOfLastBill(st, 1.0, 200, *b.db, kCompany, QStringLiteral("CREDIT_NOTE"), {},
+                           "warm_floor");
+    bench::floorOfLastBill(st, 1.0, 200, *b.db, kCompany, QStringLiteral("CREDIT_NOTE"), keyNote);
+    screen.reset();
 }
 
 void BillThroughSaveRoutine(benchmark::State& st) {

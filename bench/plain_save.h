@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench_goal.h"
@@ -94,12 +95,17 @@ inline std::vector<PlainRow> storedRows(SqliteDatabase& db, const QString& table
 }
 
 // Runs `saveOne(i)` for i = 0 .. runs - 1, each timed on its own, after the figure's own runs,
-// and sets the line's goal and floor counters (milliseconds).
+// and sets the line's goal and floor counters (milliseconds): `name`_ms, `name`_cpu_ms and
+// `name`_p99_ms. `prepare`, untimed, runs before each save: the screen's own steps before its
+// save key, so the plain transaction meets the memory and caches the save meets.
 inline void floorOfSaves(benchmark::State& state, double goalMs, int runs,
-                         const std::function<void(int)>& saveOne) {
+                         const std::function<void(int)>& saveOne,
+                         const std::function<void()>& prepare = {},
+                         const std::string& name = "floor") {
     goal(state, goalMs);
     std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMs();
         saveOne(i);
@@ -111,9 +117,9 @@ inline void floorOfSaves(benchmark::State& state, double goalMs, int runs,
     if (wall.empty()) return;
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    state.counters["floor_ms"] = wall[wall.size() / 2];
-    state.counters["floor_cpu_ms"] = cpu[cpu.size() / 2];
-    state.counters["floor_p99_ms"] = wall[std::min(wall.size() - 1, wall.size() * 99 / 100)];
+    state.counters[name + "_ms"] = wall[wall.size() / 2];
+    state.counters[name + "_cpu_ms"] = cpu[cpu.size() / 2];
+    state.counters[name + "_p99_ms"] = wall[std::min(wall.size() - 1, wall.size() * 99 / 100)];
 }
 
 // The tables of an item bill's (or note's) own rows, with the column that names the bill.
@@ -124,12 +130,15 @@ inline std::vector<std::pair<QString, QString>> itemBillChildren() {
 
 // The floor of a line whose last save stored voucher `id` (of `table`, with `children` as in
 // storedRows): its rows saved again `runs` times, each under a number of its own in
-// `numberColumn` ("FLOOR/<serial>"), after `before(number)` (the save's own reads).
+// `numberColumn` ("FLOOR/<serial>"), after `before(number)` (the save's own reads); `prepare`
+// and `name` as in floorOfSaves.
 inline void floorOfStored(benchmark::State& state, double goalMs, int runs, SqliteDatabase& db,
                           const QString& companyId, const QString& table, qint64 id,
                           const std::vector<std::pair<QString, QString>>& children,
                           const QString& numberColumn,
-                          const std::function<void(const QString&)>& before = {}) {
+                          const std::function<void(const QString&)>& before = {},
+                          const std::function<void()>& prepare = {},
+                          const std::string& name = "floor") {
     std::vector<PlainRow> rows = storedRows(db, table, id, children);
     if (rows.empty()) return;
     static int serial = 0;
@@ -138,14 +147,16 @@ inline void floorOfStored(benchmark::State& state, double goalMs, int runs, Sqli
         if (before) before(number);
         rows.front().values.insert(numberColumn, number);
         plainSave(db, companyId, rows);
-    });
+    }, prepare, name);
 }
 
 // The floor of a line whose saves stored item bills of `voucherType` (a sale, a note): the
 // duplicate number test, then the plain transaction of the last such bill's rows, `runs`
-// times.
+// times; `prepare` and `name` as in floorOfSaves.
 inline void floorOfLastBill(benchmark::State& state, double goalMs, int runs, SqliteDatabase& db,
-                            const QString& companyId, const QString& voucherType) {
+                            const QString& companyId, const QString& voucherType,
+                            const std::function<void()>& prepare = {},
+                            const std::string& name = "floor") {
     const std::optional<QVariant> last =
         db.scalar(QStringLiteral("SELECT MAX(id) FROM invoice_master WHERE voucher_type = ? AND "
                                  "company_id = ?"),
@@ -159,7 +170,8 @@ inline void floorOfLastBill(benchmark::State& state, double goalMs, int runs, Sq
                           QStringLiteral("SELECT 1 FROM invoice_master WHERE company_id = ? AND "
                                          "voucher_type = ? AND invoice_no = ? LIMIT 1"),
                           {companyId, voucherType, number});
-                  });
+                  },
+                  prepare, name);
 }
 
 }  // namespace orvanta::bench

@@ -12,8 +12,10 @@
 // thread's CPU time per save; median_cpu_us the median of its CPU time to the commit, beside
 // the floor's floor_cpu_ms on a loaded machine). The save also gives its goal (goal_ms, 1.1 times the floor's
 // 0.84 ms) and its floor: the duplicate number test, then the plain transaction of the last
-// bill's rows (bench/plain_save.h, 200 times after the save's own runs), its median
-// (floor_ms, floor_cpu_ms) and its 99th percentile (floor_p99_ms). "PurchaseWithTdsOnBigBooks"
+// bill's rows (bench/plain_save.h, 200 times after the save's own runs, each after the
+// screen's own steps before the save key, untimed, as the save), its median (floor_ms,
+// floor_cpu_ms) and its 99th percentile (floor_p99_ms); the same back to back as warm_floor_ms,
+// warm_floor_cpu_ms and warm_floor_p99_ms. "PurchaseWithTdsOnBigBooks"
 // saves a job worker's purchase bill (1000 at 18 % with a freight of 100.40) from the save key to
 // the durable commit of the bill and its automatic TDS journal, on the same books.
 #include <benchmark/benchmark.h>
@@ -190,19 +192,27 @@ void SaveOnBigBooks(benchmark::State& st) {
         st.SkipWithError("the generated party is not among the loaded ones");
         return;
     }
+    // The screen's steps before its save key: the floor takes them too, untimed, so its plain
+    // transaction meets the memory and caches the save meets.
+    std::unique_ptr<SaleBillScreenState> screen;
+    const auto keyBill = [&] {
+        screen.reset();
+        screen = std::make_unique<SaleBillScreenState>(test::processSources(), kCompany, dialogs);
+        screen->_loadCompanyProfile();
+        screen->_loadInvoiceNumber();
+        screen->setInvoiceDate(date);
+        // The party picked from the list the screen loads (once, above), its GSTIN field typed
+        // over.
+        screen->_selectParty(party);
+        screen->setPartyGstin(QStringLiteral("03BBBCP5678B1Z2"));
+        keyCharges(*screen, false);
+        screen->_onGridChanged(fiveLines());
+    };
     std::vector<double> micros, cpuMicros, wholeMicros;
     for (auto _ : st) {
         st.PauseTiming();
-        SaleBillScreenState state(test::processSources(), kCompany, dialogs);
-        state._loadCompanyProfile();
-        state._loadInvoiceNumber();
-        state.setInvoiceDate(date);
-        // The party picked from the list the screen loads (once, below), its GSTIN field typed
-        // over.
-        state._selectParty(party);
-        state.setPartyGstin(QStringLiteral("03BBBCP5678B1Z2"));
-        keyCharges(state, false);
-        state._onGridChanged(fiveLines());
+        keyBill();
+        SaleBillScreenState& state = *screen;
         st.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
@@ -232,9 +242,14 @@ void SaveOnBigBooks(benchmark::State& st) {
         std::sort(cpuMicros.begin(), cpuMicros.end());
         st.counters["median_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
     }
+    screen.reset();
     b.sync.onRequest = nullptr;
+    // The floor each after the screen's steps as the save; "warm_floor" back to back.
+    bench::floorOfLastBill(st, 0.92, 200, *b.db, kCompany, QStringLiteral("SALE"), {},
+                           "warm_floor");
+    bench::floorOfLastBill(st, 0.92, 200, *b.db, kCompany, QStringLiteral("SALE"), keyBill);
+    screen.reset();
     Clock::reset();
-    bench::floorOfLastBill(st, 0.92, 200, *b.db, kCompany, QStringLiteral("SALE"));
 }
 
 void DuplicateNumberTest(benchmark::State& st) {
