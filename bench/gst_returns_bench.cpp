@@ -5,7 +5,9 @@
 // runs each, median reported (max_ too: the JSON's peak is its highest run's). The first
 // summary after the books are opened is timed apart (first_read_ms, first_read_cpu_ms): it
 // fills SQLite's page cache from the file and the heap from the system, once, and is the
-// user's wait only at the first report after opening a company.
+// user's wait only at the first report after opening a company. The summary's line also
+// counts the page faults of a run, the floor's and the first read's (faults, floor_faults,
+// first_read_faults): first touches of memory fresh from the system.
 //
 // The GSTR-9 of a busy year on books of their own: 1,000,000 sale bills and credit notes over
 // the financial year 2024-25 beside the ordinary generated vouchers (whose purchases and debit
@@ -26,6 +28,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -290,6 +294,14 @@ void floorGstr9Kept(SqliteDatabase& db, bool hsn) {
     benchmark::DoNotOptimize(touched);
 }
 
+// The page faults the process has taken so far that the system answered without reading the
+// disk: each a first touch of memory fresh from the system.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 void peakMemory(benchmark::State& state) { state.counters["peak_rss_mb"] = bench::peakMiB(); }
 
 // The memory the process holds now (VmRSS), in MiB.
@@ -311,38 +323,51 @@ void startPeakMemory() {
 
 // ---- the returns ------------------------------------------------------------------------------
 
-// The first summary after the books are opened, timed once.
-const bench::Timed& firstSummary() {
-    static const bench::Timed first = [] {
+// The first summary after the books are opened, timed once, and the page faults it took.
+struct FirstRead {
+    bench::Timed timed;
+    double faults = 0;
+};
+
+const FirstRead& firstSummary() {
+    static const FirstRead first = [] {
         Fixture& f = fixture();
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = bench::threadCpuMs();
+        const double faultsBefore = minorFaults();
         const Gstr1SummaryResult s = GstReturnHelper::getSummary(*f.db, kCompany, kFrom, kTo);
         benchmark::DoNotOptimize(s.rows.data());
-        return bench::Timed{static_cast<double>(timer.nsecsElapsed()) / 1e6,
-                            bench::threadCpuMs() - cpuStart};
+        return FirstRead{{static_cast<double>(timer.nsecsElapsed()) / 1e6,
+                          bench::threadCpuMs() - cpuStart},
+                         minorFaults() - faultsBefore};
     }();
     return first;
 }
 
 void BM_Gstr1Summary(benchmark::State& state) {
     Fixture& f = fixture();
-    const bench::Timed& first = firstSummary();
+    const FirstRead& first = firstSummary();
     startPeakMemory();
     Gstr1SummaryResult s;
+    const double faultsBefore = minorFaults();
     for (auto _ : state) {
         s = GstReturnHelper::getSummary(*f.db, kCompany, kFrom, kTo);
         benchmark::DoNotOptimize(s.rows.data());
     }
+    state.counters["faults"] =
+        (minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     state.counters["b2b"] = static_cast<double>(s.b2b.size());
     state.counters["b2cl"] = static_cast<double>(s.b2cl.size());
     state.counters["b2cs"] = static_cast<double>(s.b2cs.size());
     state.counters["notes"] = static_cast<double>(s.cdnr.size() + s.cdnur.size());
     state.counters["tax_rupees"] = s.totalTax;
-    state.counters["first_read_ms"] = first.wallMs;
-    state.counters["first_read_cpu_ms"] = first.cpuMs;
+    state.counters["first_read_ms"] = first.timed.wallMs;
+    state.counters["first_read_cpu_ms"] = first.timed.cpuMs;
+    state.counters["first_read_faults"] = first.faults;
+    const double floorFaultsBefore = minorFaults();
     bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db); });
+    state.counters["floor_faults"] = (minorFaults() - floorFaultsBefore) / 3;
     peakMemory(state);
 }
 

@@ -3,7 +3,9 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "fakes/sample_company.h"
@@ -375,6 +377,58 @@ TEST(GstSumValue, TheSameAmountsGiveTheSameSumInAnyOrder) {
     exact.add(0.0);
     exact.add(-0.0);
     EXPECT_EQ(exact.value(), static_cast<double>(units) / 1024);
+}
+
+// The quick forms of the sums' and lines' arithmetic against money's own, on amounts of every
+// kind: keyed decimals of two and more places, shares of a division, halves of a paisa and of a
+// unit, neighbours of a half, large and tiny amounts, whole and part quantities.
+TEST(GstSumValue, QuickFormsCountAsMoneyCountsEveryAmount) {
+    std::vector<double> amounts = {
+        0.0,           -0.0,      0.004,      0.005,       -0.005,          0.0049999,
+        0.0050001,     1234.5675, 1636.8175,  2.675,       1.005,           0.285,
+        288.215,       100.0 / 3, -200.0 / 7, 999999.995,  999999.99999999, 1e6,
+        123456789.125, 1e-9,      5e-9,       1.000000005, 4.5e-8};
+    quint64 seed = 88172645463325252ull;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<double>(next() % 9) - 2);
+        const double raw = static_cast<double>(next() % 1000000) / 1000000.0 * magnitude;
+        const int places = static_cast<int>(next() % 9);
+        const double keyed = std::round(raw * std::pow(10.0, places)) / std::pow(10.0, places);
+        const double sign = next() % 2 ? -1 : 1;
+        amounts.push_back(sign * keyed);
+        amounts.push_back(sign * raw);
+        amounts.push_back(std::nextafter(sign * keyed, 0.0));
+    }
+    for (const double a : amounts) {
+        SCOPED_TRACE(money::shortestText(a).toStdString());
+        // The sum of one amount in units: its paise and what it holds below, to the unit.
+        const qint64 paise = money::toPaise(a);
+        const qint64 below = std::llround((a - money::fromPaise(paise)) * 1e8);
+        const std::string units = std::to_string(paise * 1'000'000 + below);
+        GstSum sum;
+        sum.add(a);
+        EXPECT_EQ(sum.keptUnits(), units);
+        GstBillLine line;
+        line.cgst = a;
+        EXPECT_EQ(GstBillLines::isNilRated(line), money::isSettled(a));
+        line.cgst = 0;
+        line.gstRate = a;
+        EXPECT_EQ(GstBillLines::isNilRated(line), money::rateHundredths(a) == 0);
+        // As a rate, and as a quantity of a few places, times rates and quantities.
+        for (const double other : {3.0, -2.0, 0.5, 0.333, 7.0, 1e6, 18.0, 12.34, 0.29}) {
+            if (std::abs(a) > 1e9) continue;
+            for (const auto& [q, r] : {std::pair{other, a}, std::pair{a, other}})
+                EXPECT_EQ(GstBillLines::lineValue(q, r, 0.25),
+                          money::fromPaise(money::roundedProductPaise(q, r)) - 0.25)
+                    << q << " x " << r;
+        }
+    }
 }
 
 // The month's bills are read first and their lines by bill id: bills entered out of date order

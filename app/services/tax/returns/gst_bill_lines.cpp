@@ -42,14 +42,6 @@ const QStringList& gstLineAmountColumns() {
 
 const char* const kGlHeadNames[4] = {"taxable_amount", "cgst_total", "sgst_total", "igst_total"};
 
-// A line's value as its bill took it: its quantity times its rate to the paisa, on the numbers
-// as written, halves away from zero, less its discount. A note's line of half a unit at 576.43
-// took 288.22; the unrounded product, 288.21499..., would leave the half paisa to its other
-// lines.
-double gstLineValue(double quantity, double rate, double discount) {
-    return money::fromPaise(money::roundedProductPaise(quantity, rate)) - discount;
-}
-
 // Raises the error of an amount of a line that is not a number, naming the bill.
 [[noreturn]] void gstLineNotANumber(SqliteDatabase& db, qint64 billId, const QString& column) {
     SqlStatement st(db, QStringLiteral("SELECT invoice_no FROM invoice_master WHERE id = ?"));
@@ -119,6 +111,7 @@ constexpr GstUnits kGstUnitsPerPaisa = 1'000'000;
 // taxes) to the unit.
 // RAISES DataError as money::toPaise().
 GstUnits gstUnitsOf(double rupees) {
+    if (qint64 plain = 0; gstPlainUnits(rupees, plain)) return plain;
     const qint64 paise = money::toPaise(rupees);
     const double below = rupees - money::fromPaise(paise);
     return GstUnits(paise) * kGstUnitsPerPaisa + std::llround(below * 1e8);
@@ -179,15 +172,18 @@ void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
     const auto sameRate = [](double a, double b) {
         return std::signbit(a) == std::signbit(b) && (a == b || (std::isnan(a) && std::isnan(b)));
     };
-    std::vector<size_t> firstOf;
-    std::vector<GstUnits> taxableOf;
-    std::vector<TaxableLine> taxable;
-    taxable.reserve(end - first);
+    // Each group's taxable value also as the split summed it: in doubles, in the lines' order.
+    thread_local std::vector<size_t> firstOf;
+    thread_local std::vector<GstUnits> taxableOf;
+    thread_local std::vector<double> taxableSplit;
+    firstOf.clear();
+    taxableOf.clear();
+    taxableSplit.clear();
     GstUnits total = 0;
+    double totalSplit = 0;
     for (size_t i = first; i < end; ++i) {
         const QString& hsn = gstHsnOf(lines[i]);
         const double rate = lines[i].gstRate;
-        taxable.push_back({hsn, rate, lines[i].taxableValue});
         size_t at = 0;
         while (at < firstOf.size() &&
                !(sameRate(lines[firstOf[at]].gstRate, rate) && gstHsnOf(lines[firstOf[at]]) == hsn))
@@ -195,18 +191,18 @@ void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
         if (at == firstOf.size()) {
             firstOf.push_back(i);
             taxableOf.push_back(0);
+            taxableSplit.push_back(0);
         }
         const GstUnits value = units[i - first].v[0];
         taxableOf[at] += value;
         total += value;
+        taxableSplit[at] += lines[i].taxableValue;
+        totalSplit += lines[i].taxableValue;
     }
     if (gstDivided(total, kGstUnitsPerPaisa) <= 0) return;
-    // A sale's taxes on the shares are the whole rupees its split rounded them up to.
-    std::vector<ChargeShare> split;
-    if (sale) {
-        split = ExtraChargeGst::split(interState, taxable, true, netCharges);
-        if (split.size() != firstOf.size()) return;
-    }
+    // A sale's taxes on the shares are the whole rupees its split rounded them up to; the split
+    // gives none when its own total comes to no paisa.
+    if (sale && money::toPaise(totalSplit) <= 0) return;
     const GstUnits charges = GstUnits(chargesPaise) * kGstUnitsPerPaisa;
     const GstUnits halves = interState ? 1 : 2;
     for (size_t k = 0; k < firstOf.size(); ++k) {
@@ -219,9 +215,11 @@ void gstSpreadCharges(const std::vector<Line>& lines, size_t first, size_t end,
                                       static_cast<double>(total));
         GstUnits tax[3] = {0, 0, 0};  // CGST, SGST, IGST
         if (sale) {
-            tax[0] = gstUnitsOf(split[k].cgst);
-            tax[1] = gstUnitsOf(split[k].sgst);
-            tax[2] = gstUnitsOf(split[k].igst);
+            const ChargeShare split = ExtraChargeGst::shareOf(interState, rate, taxableSplit[k],
+                                                              totalSplit, true, netCharges);
+            tax[0] = gstUnitsOf(split.cgst);
+            tax[1] = gstUnitsOf(split.sgst);
+            tax[2] = gstUnitsOf(split.igst);
         } else {
             // The charges x group / total x rate (hundredths of a percent) / 10000, halved within
             // the state, rounded once.
@@ -301,6 +299,20 @@ void gstEachRun(SqlStatement& st, const std::vector<GstBillLines::Head>& bills, 
 }
 
 }  // namespace
+
+double GstBillLines::lineValue(double quantity, double rate, double discount) {
+    // Mostly whole units at a rate in paise: then the product is plain. A rate is in paise when
+    // it is the double of its hundredths, so it is written so too.
+    if (std::abs(quantity) < 0x1p31 && quantity == std::trunc(quantity) &&
+        std::abs(rate) < 0x1p24) {
+        const double hundredths = std::nearbyint(rate * 100.0);
+        if (hundredths / 100.0 == rate)
+            return money::fromPaise(static_cast<qint64>(quantity) *
+                                    static_cast<qint64>(hundredths)) -
+                   discount;
+    }
+    return money::fromPaise(money::roundedProductPaise(quantity, rate)) - discount;
+}
 
 void GstBillLines::addTo(GstAmounts& into, const GstBillLine& line, double sign) {
     gstAddLine(into, line, sign);
@@ -416,7 +428,8 @@ void gstReadLines(SqliteDatabase& db, const QString& companyId, const QString& f
         line.unitCode = unitPool.of(st.utf8(kGlUnit));
         line.gstRate = number(kGlGstRate);
         line.quantity = number(kGlQuantity);
-        line.taxableValue = gstLineValue(line.quantity, number(kGlRate), number(kGlDiscount));
+        line.taxableValue =
+            GstBillLines::lineValue(line.quantity, number(kGlRate), number(kGlDiscount));
         line.cgst = number(kGlCgst);
         line.sgst = number(kGlSgst);
         line.igst = number(kGlIgst);
@@ -511,8 +524,8 @@ void GstBillLines::ViewReader::read(
             line.unitCode = &s.unitPool.of(st.utf8(State::kUnit));
             line.gstRate = number(State::kGstRate, id);
             line.quantity = number(State::kQuantity, id);
-            line.taxableValue =
-                gstLineValue(line.quantity, number(State::kRate, id), number(State::kDiscount, id));
+            line.taxableValue = GstBillLines::lineValue(line.quantity, number(State::kRate, id),
+                                                        number(State::kDiscount, id));
             line.cgst = number(State::kCgst, id);
             line.sgst = number(State::kSgst, id);
             line.igst = number(State::kIgst, id);

@@ -28,6 +28,20 @@ namespace orvanta {
 class SqliteDatabase;
 class SqlStatement;
 
+// An amount in millionths of a paisa, rounded to the nearest, when that is plain from its
+// double: below 10^6 rupees the scaled double lies within a hundredth of a unit of the exact
+// product, so one that is not near a half of a unit rounds as the amount's paise and what it
+// holds below a paisa (money::toPaise and the rest, rounded to the unit) would. False for
+// anything else, which goes that longer way.
+inline bool gstPlainUnits(double rupees, qint64& units) {
+    if (!(std::abs(rupees) < 1e6)) return false;
+    const double scaled = rupees * 1e8;
+    const double nearest = std::nearbyint(scaled);
+    if (!(std::abs(scaled - nearest) < 0.4)) return false;
+    units = static_cast<qint64>(nearest);
+    return true;
+}
+
 // A running sum of amounts, kept exactly in millionths of a paisa, each amount taken as its
 // decimal to that place: the same amounts give the same sum in any order, and that sum is the
 // double nearest their decimal total, so a total that is a half paisa on paper rounds the way
@@ -37,6 +51,10 @@ class SqlStatement;
 class GstSum {
   public:
     void add(double v) {
+        if (qint64 plain = 0; gstPlainUnits(v, plain)) {
+            units_ += plain;
+            return;
+        }
         if (!(std::abs(v) < 1e15)) {
             outside_ += v;
             return;
@@ -243,6 +261,12 @@ class GstBillLines {
         std::unique_ptr<State> state_;
     };
 
+    // A line's value as its bill took it: its quantity times its rate to the paisa, on the
+    // numbers as written, halves away from zero, less its discount. A note's line of half a unit
+    // at 576.43 took 288.22; the unrounded product, 288.21499..., would leave the half paisa to
+    // its other lines. RAISES DataError as money::roundedProductPaise.
+    static double lineValue(double quantity, double rate, double discount);
+
     // Adds the adjusted values of `line`, times `sign`, to `into`.
     static void addTo(GstAmounts& into, const GstBillLine& line, double sign);
     static void addTo(GstAmounts& into, const GstLineView& line, double sign);
@@ -253,8 +277,18 @@ class GstBillLines {
     // a bill's taxed charges, on a bill with no taxed line, is not: that tax is reported.)
     template <typename Line>
     static bool isNilRated(const Line& line) {
-        return money::rateHundredths(line.gstRate) == 0 && money::isSettled(line.cgst) &&
-               money::isSettled(line.sgst) && money::isSettled(line.igst);
+        return noHundredth(line.gstRate) && noHundredth(line.cgst) && noHundredth(line.sgst) &&
+               noHundredth(line.igst);
+    }
+
+  private:
+    // Whether a number rounds to no hundredth (as money::toPaise counts): plain away from the
+    // half; near it, or not a number, money::isSettled says (and raises).
+    static bool noHundredth(double v) {
+        const double scaled = std::abs(v * 100.0);
+        if (scaled < 0.49) return true;
+        if (scaled > 0.51 && scaled < 0x1p40) return false;
+        return money::isSettled(v);
     }
 };
 

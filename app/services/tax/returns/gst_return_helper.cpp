@@ -225,11 +225,16 @@ class GstHsnRowSums {
         hasLast_ = true;
         const double sign = *l.voucherType == kGstCreditNote ? -1 : 1;
         GstBillLines::addTo(registered ? b2b_ : b2c_, l, sign);
-        GstBillLines::addTo(all_, l, sign);
     }
     void rows(std::vector<GstSectionRow>& rows) const {
+        // Every line is in one of the two: the sums are exact, so theirs is that of the lines.
+        GstAmounts all = b2b_;
+        all.taxable.add(b2c_.taxable);
+        all.cgst.add(b2c_.cgst);
+        all.sgst.add(b2c_.sgst);
+        all.igst.add(b2c_.igst);
         rows.push_back(gstAmountsRow(QStringLiteral("12 - HSN-wise Summary of Outward Supplies"),
-                                     static_cast<int>(keys_.size()), all_, false, true));
+                                     static_cast<int>(keys_.size()), all, false, true));
         rows.push_back(gstAmountsRow(QStringLiteral("B2B Supplies"), keys_.empty() ? 0 : 1, b2b_,
                                      true, false));
         rows.push_back(gstAmountsRow(QStringLiteral("B2C Supplies"), 0, b2c_, true, false));
@@ -242,7 +247,7 @@ class GstHsnRowSums {
     std::pair<const void*, double> last_;
     bool hasLast_ = false;
     std::set<std::pair<QString, double>> keys_;
-    GstAmounts b2b_, b2c_, all_;
+    GstAmounts b2b_, b2c_;
 };
 
 // A row of the nil-rated supplies: the bills and notes with such lines, and their value (sales

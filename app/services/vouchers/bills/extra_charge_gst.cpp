@@ -58,24 +58,31 @@ std::vector<ChargeShare> ExtraChargeGst::split(bool interState,
     std::vector<ChargeShare> out;
     out.reserve(groups.size());
     for (const Group& g : groups) {
-        const double share = netCharges * g.taxable / total;
-        const double tax = share * g.rate / 100.0;
-        const double sign = tax < 0.0 ? -1.0 : 1.0;
-        const double magnitude = std::abs(tax);
-        ChargeShare s{.hsn = g.hsn, .rate = g.rate, .share = share};
-        if (interState) {
-            s.igst = sign * up(magnitude, roundUp);
-        } else {
-            s.cgst = sign * up(magnitude / 2.0, roundUp);
-            s.sgst = s.cgst;
-        }
-        // A zero share carries zero taxes, not -0.
-        s.igst += 0.0;
-        s.cgst += 0.0;
-        s.sgst += 0.0;
-        out.push_back(s);
+        ChargeShare s = shareOf(interState, g.rate, g.taxable, total, roundUp, netCharges);
+        s.hsn = g.hsn;
+        out.push_back(std::move(s));
     }
     return out;
+}
+
+ChargeShare ExtraChargeGst::shareOf(bool interState, double rate, double groupTaxable,
+                                    double totalTaxable, bool roundUp, double netCharges) {
+    const double share = netCharges * groupTaxable / totalTaxable;
+    const double tax = share * rate / 100.0;
+    const double sign = tax < 0.0 ? -1.0 : 1.0;
+    const double magnitude = std::abs(tax);
+    ChargeShare s{.rate = rate, .share = share};
+    if (interState) {
+        s.igst = sign * up(magnitude, roundUp);
+    } else {
+        s.cgst = sign * up(magnitude / 2.0, roundUp);
+        s.sgst = s.cgst;
+    }
+    // A zero share carries zero taxes, not -0.
+    s.igst += 0.0;
+    s.cgst += 0.0;
+    s.sgst += 0.0;
+    return s;
 }
 
 }  // namespace orvanta

@@ -33,6 +33,10 @@ class ExtraChargeGst {
     // it taxes are exact. Intra-state taxes are two equal halves.
     static std::vector<ChargeShare> split(bool interState, const std::vector<TaxableLine>& lines,
                                           bool roundUp, double netCharges);
+    // The share of one group, as split gives it (its hsn left empty): the group's taxable value
+    // `groupTaxable` out of the bill's `totalTaxable` (each summed in the lines' order).
+    static ChargeShare shareOf(bool interState, double rate, double groupTaxable,
+                               double totalTaxable, bool roundUp, double netCharges);
     // "<hsn as given>|<rate>", the rate in its shortest round-trip text with a fractional part
     // ("18.0", "12.5").
     static QString key(const QString& hsn, double rate);
