@@ -7,7 +7,10 @@
 // fills SQLite's page cache from the file and the heap from the system, once, and is the
 // user's wait only at the first report after opening a company. The summary's line also
 // counts the page faults of a run, the floor's and the first read's (faults, floor_faults,
-// first_read_faults): first touches of memory fresh from the system.
+// first_read_faults): first touches of memory fresh from the system. Both read the period the
+// same way, so both floors run every statement that read runs (the bills, the party ledgers'
+// GSTINs, the charge totals, the lines, the bills the unregistered notes correct);
+// lines_floor_ms is the bills and lines alone.
 //
 // The GSTR-9 of a busy year on books of their own: 1,000,000 sale bills and credit notes over
 // the financial year 2024-25 beside the ordinary generated vouchers (whose purchases and debit
@@ -365,9 +368,13 @@ void BM_Gstr1Summary(benchmark::State& state) {
     state.counters["first_read_ms"] = first.timed.wallMs;
     state.counters["first_read_cpu_ms"] = first.timed.cpuMs;
     state.counters["first_read_faults"] = first.faults;
+    // The summary runs every statement the portal file runs (the same period read): its floor
+    // too; the bills and lines alone beside it.
+    gstr1Extras(*f.db);
     const double floorFaultsBefore = minorFaults();
-    bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db); });
+    bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db, true); });
     state.counters["floor_faults"] = (minorFaults() - floorFaultsBefore) / 3;
+    state.counters["lines_floor_ms"] = bench::medianMs([&f] { floorGstr1(*f.db); }).wallMs;
     peakMemory(state);
 }
 
