@@ -351,6 +351,7 @@ const FirstRead& firstSummary() {
 void BM_Gstr1Summary(benchmark::State& state) {
     Fixture& f = fixture();
     const FirstRead& first = firstSummary();
+    gstr1Extras(*f.db);  // the floor's one build, before the peak starts
     startPeakMemory();
     Gstr1SummaryResult s;
     const double faultsBefore = minorFaults();
@@ -370,7 +371,6 @@ void BM_Gstr1Summary(benchmark::State& state) {
     state.counters["first_read_faults"] = first.faults;
     // The summary runs every statement the portal file runs (the same period read): its floor
     // too; the bills and lines alone beside it.
-    gstr1Extras(*f.db);
     const double floorFaultsBefore = minorFaults();
     bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db, true); });
     state.counters["floor_faults"] = (minorFaults() - floorFaultsBefore) / 3;
