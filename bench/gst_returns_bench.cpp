@@ -361,6 +361,7 @@ void BM_Gstr1Summary(benchmark::State& state) {
     }
     state.counters["faults"] =
         (minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
+    peakMemory(state);
     state.counters["b2b"] = static_cast<double>(s.b2b.size());
     state.counters["b2cl"] = static_cast<double>(s.b2cl.size());
     state.counters["b2cs"] = static_cast<double>(s.b2cs.size());
@@ -375,7 +376,6 @@ void BM_Gstr1Summary(benchmark::State& state) {
     bench::goalAndFloor(state, 200, [&f] { floorGstr1(*f.db, true); });
     state.counters["floor_faults"] = (minorFaults() - floorFaultsBefore) / 3;
     state.counters["lines_floor_ms"] = bench::medianMs([&f] { floorGstr1(*f.db); }).wallMs;
-    peakMemory(state);
 }
 
 // The adjusted item lines alone: the part of both that GSTR-9 reads too.
@@ -400,7 +400,6 @@ void BM_GstBillLines(benchmark::State& state) {
 void BM_Gstr1BuildAndEncode(benchmark::State& state) {
     Fixture& f = fixture();
     firstSummary();
-    gstr1Extras(*f.db);  // the floor's one build, before the peak starts
     startPeakMemory();
     state.counters["start_rss_mb"] = residentMiB();
     qsizetype size = 0;
@@ -410,11 +409,12 @@ void BM_Gstr1BuildAndEncode(benchmark::State& state) {
         size = file.size();
         benchmark::DoNotOptimize(size);
     }
+    // The peak is the file's runs' own: the floors below read what only the benchmark reads.
+    peakMemory(state);
     state.counters["text_mb"] = static_cast<double>(size) / 1e6;
     bench::goalAndFloor(state, 500, [&f] { floorGstr1(*f.db, true); });
     // The floor of the bills and lines alone, as it stood before it took every statement.
     state.counters["lines_floor_ms"] = bench::medianMs([&f] { floorGstr1(*f.db); }).wallMs;
-    peakMemory(state);
 }
 
 void BM_Gstr9AnnualData(benchmark::State& state) {
