@@ -50,18 +50,33 @@ inline bool gstPlainUnits(double rupees, qint64& units) {
 // beside it.
 class GstSum {
   public:
+    __extension__ typedef __int128 Units;
     void add(double v) {
-        if (qint64 plain = 0; gstPlainUnits(v, plain)) {
-            units_ += plain;
-            return;
-        }
         if (!(std::abs(v) < 1e15)) {
             outside_ += v;
             return;
         }
+        units_ += unitsOf(v);
+    }
+    // The millionths of a paisa an amount below 10^15 rupees counts for here: an amount
+    // converted once can be added (or taken off, negated) to several sums by addUnits.
+    static Units unitsOf(double v) {
+        if (qint64 plain = 0; gstPlainUnits(v, plain)) return plain;
         const qint64 paise = money::toPaise(v);
         const double below = v - money::fromPaise(paise);
-        units_ += static_cast<Units>(paise) * kPerPaisa + std::llround(below * 1e8);
+        return static_cast<Units>(paise) * kPerPaisa + std::llround(below * 1e8);
+    }
+    void addUnits(Units units) { units_ += units; }
+    // The sum rounded to paise as the portal file rounds value() to two places, for a sum
+    // under ten million rupees with nothing added beside: its decimal then has at most fifteen
+    // digits, the shortest form of the double value() gives, so the units rounded half away
+    // from zero are what the double's decimal rounds to. Nothing for any other sum.
+    std::optional<qint64> paise() const {
+        constexpr Units kShort = 1'000'000'000'000'000;
+        if (outside_ != 0 || !(units_ > -kShort && units_ < kShort)) return std::nullopt;
+        const qint64 magnitude = static_cast<qint64>(units_ < 0 ? -units_ : units_);
+        const qint64 whole = magnitude / kPerPaisa + (magnitude % kPerPaisa >= kPerPaisa / 2 ? 1 : 0);
+        return units_ < 0 ? -whole : whole;
     }
     double value() const {
         constexpr Units kExact = Units(1) << 53;
@@ -104,8 +119,7 @@ class GstSum {
     }
 
   private:
-    __extension__ typedef __int128 Units;
-    static constexpr Units kPerPaisa = 1'000'000;
+    static constexpr qint64 kPerPaisa = 1'000'000;
     Units units_ = 0;
     double outside_ = 0;
 };

@@ -47,63 +47,11 @@ std::string gstPortalDate(const QString& isoDate) {
                    isoDate.left(4));
 }
 
-// An exact running sum of amounts, as GstSum keeps it (millionths of a paisa, each amount taken
-// as its decimal to that place; amounts from 10^15 rupees on added as doubles beside it), fed
-// with each line's amounts converted once (Gstr1LineUnits): a line is summed into its bill's rate,
-// its HSN group and its place's group without converting its amounts again. value() is
-// GstSum::value() of the same amounts.
-class GstExactSum {
-  public:
-    __extension__ typedef __int128 Units;
-    void add(Units units) { units_ += units; }
-    void add(const GstExactSum& other) {
-        units_ += other.units_;
-        outside_ += other.outside_;
-    }
-    // An amount as GstSum::add takes it.
-    void add(double v) {
-        if (!(std::abs(v) < 1e15)) {
-            outside_ += v;
-            return;
-        }
-        units_ += unitsOf(v);
-    }
-    double value() const {
-        constexpr Units kExact = Units(1) << 53;
-        if (units_ > -kExact && units_ < kExact)
-            return static_cast<double>(units_) / 1e8 + outside_;
-        // Beyond the integers a double holds: as GstSum gives it, from the decimal text.
-        std::string digits;
-        for (Units m = units_ < 0 ? -units_ : units_; m > 0; m /= 10)
-            digits.insert(digits.begin(), char('0' + int(m % 10)));
-        if (units_ < 0) digits.insert(digits.begin(), '-');
-        return GstSum::kept(digits, outside_)->value();
-    }
-    // The sum rounded to paise as Gstr1JsonBuilder::_r2 rounds value(), for a sum under ten
-    // million rupees with nothing added beside: its decimal then has at most fifteen digits,
-    // the shortest form of the double value() gives, so the units rounded half away from zero
-    // are what the double's decimal rounds to. Nothing for any other sum.
-    std::optional<qint64> paise() const {
-        constexpr Units kShort = 1'000'000'000'000'000;
-        if (outside_ != 0 || !(units_ > -kShort && units_ < kShort)) return std::nullopt;
-        const qint64 magnitude = static_cast<qint64>(units_ < 0 ? -units_ : units_);
-        const qint64 whole = magnitude / 1'000'000 + (magnitude % 1'000'000 >= 500'000 ? 1 : 0);
-        return units_ < 0 ? -whole : whole;
-    }
-    // The millionths of a paisa GstSum counts for an amount below 10^15 rupees.
-    static Units unitsOf(double v) {
-        const qint64 paise = money::toPaise(v);
-        const double below = v - money::fromPaise(paise);
-        return static_cast<Units>(paise) * 1'000'000 + std::llround(below * 1e8);
-    }
-
-  private:
-    Units units_ = 0;
-    double outside_ = 0;
-};
-
+// A line's amounts summed exactly (GstSum), each line's amounts converted once
+// (Gstr1LineUnits): a line is summed into its bill's rate, its HSN group and its place's group
+// without converting its amounts again.
 struct GstExactAmounts {
-    GstExactSum taxable, cgst, sgst, igst;
+    GstSum taxable, cgst, sgst, igst;
 };
 
 // A line's four amounts (taxable value, CGST, SGST, IGST) in GstSum's units, converted once;
@@ -165,10 +113,10 @@ class GstLinesByBill {
             into.igst.add(sign * l.igst);
             return;
         }
-        into.taxable.add(GstExactSum::Units(sign * u.units[0]));
-        into.cgst.add(GstExactSum::Units(sign * u.units[1]));
-        into.sgst.add(GstExactSum::Units(sign * u.units[2]));
-        into.igst.add(GstExactSum::Units(sign * u.units[3]));
+        into.taxable.addUnits(GstSum::Units(sign * u.units[0]));
+        into.cgst.addUnits(GstSum::Units(sign * u.units[1]));
+        into.sgst.addUnits(GstSum::Units(sign * u.units[2]));
+        into.igst.addUnits(GstSum::Units(sign * u.units[3]));
     }
 
   private:
@@ -194,7 +142,7 @@ class GstLinesByBill {
                 u.wide = true;
                 return u;
             }
-            u.units[k] = static_cast<qint64>(GstExactSum::unitsOf(amounts[k]));
+            u.units[k] = static_cast<qint64>(GstSum::unitsOf(amounts[k]));
         }
         return u;
     }
@@ -207,7 +155,7 @@ class GstLinesByBill {
 
 using GstWriter = GstJsonText;
 
-void gstAmount(GstWriter& w, std::string_view name, const GstExactSum& sum) {
+void gstAmount(GstWriter& w, std::string_view name, const GstSum& sum) {
     if (const std::optional<qint64> paise = sum.paise())
         w.member(name, GstJsonText::Paise{*paise});
     else
