@@ -541,9 +541,11 @@ struct RandomBooks::Impl {
                  earlier.kind == QLatin1String("receipt") ||
                  earlier.kind == QLatin1String("payment") ||
                  earlier.kind == QLatin1String("journal")) &&
+                // A voucher another writer deleted since has no row: it does not stand.
                 db->scalar(s("SELECT is_cancelled FROM ") + earlier.table + s(" WHERE id = ?"),
                            {earlier.id})
-                        ->toInt() == 0)
+                        .value_or(QVariant(1))
+                        .toInt() == 0)
                 standing.push_back(&earlier);
         if (standing.empty()) {
             k.kind = QStringLiteral("none");
@@ -639,7 +641,8 @@ struct RandomBooks::Impl {
         } else if (k.id) {
             k.saved = db->scalar(s("SELECT is_cancelled FROM ") + k.table + s(" WHERE id = ?"),
                                  {k.id})
-                          ->toInt() == 1;
+                          .value_or(QVariant(0))
+                          .toInt() == 1;
         }
     }
 };
